@@ -1,0 +1,30 @@
+#include "Engine/AsyncOperation.h"
+
+namespace Engine {
+
+void AsyncOperation::AddCompleted(Handler handler)
+{
+    if (!handler)
+        return;
+    if (done_) {
+        handler(*this);
+        return;
+    }
+    completed_.push_back(std::move(handler));
+}
+
+void AsyncOperation::Complete()
+{
+    if (done_)
+        return;
+    done_ = true;
+    progress_ = 1;
+    // Keep the operation alive while its handlers run, and let a handler add another.
+    auto self = weak_from_this().lock();
+    auto handlers = std::move(completed_);
+    completed_.clear();
+    for (auto& h : handlers)
+        h(*this);
+}
+
+} // namespace Engine

@@ -1,0 +1,278 @@
+#include "Engine/Runtime.h"
+
+#include <algorithm>
+
+#include "Engine/Log.h"
+#include "Engine/Time.h"
+
+namespace Engine {
+
+Runtime& Runtime::I()
+{
+    static Runtime runtime;
+    return runtime;
+}
+
+void Runtime::Guard(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (...) {
+        Log::Exception(std::current_exception());
+    }
+}
+
+template <class F>
+void Runtime::ForEachLive(F&& call)
+{
+    // Components added during the pass wait for the next frame; destroyed ones are nulled.
+    size_t n = order_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = order_[i];
+        if (c && c->started_ && c->isActiveAndEnabled())
+            Guard([&] { call(*c); });
+    }
+}
+
+void Runtime::Step()
+{
+    inFrame_ = true;
+    ++frame_;
+    Time::BeginFrame();
+    RunPumps(FramePhase::Input);
+    RunStarts();
+    RunPumps(FramePhase::Async);
+    ForEachLive([](Component& c) { c.Update(); });
+    RunPumps(FramePhase::Routines);
+    RunPumps(FramePhase::Tweens);
+    ForEachLive([](Component& c) { c.LateUpdate(); });
+    FlushDestroys();
+    inFrame_ = false;
+    Compact();
+}
+
+void Runtime::RunFrames(int frames)
+{
+    for (int i = 0; i < frames && !quitting_; ++i)
+        Step();
+}
+
+uint64_t Runtime::AddPump(FramePhase phase, std::function<void()> pump)
+{
+    uint64_t token = nextPump_++;
+    pumps_.push_back({token, phase, std::move(pump)});
+    return token;
+}
+
+void Runtime::RemovePump(uint64_t token)
+{
+    std::erase_if(pumps_, [token](const Pump& p) { return p.token == token; });
+}
+
+void Runtime::RunPumps(FramePhase phase)
+{
+    // A pump may add or remove pumps: run the ones present now, if they are still there.
+    std::vector<uint64_t> tokens;
+    for (const auto& p : pumps_)
+        if (p.phase == phase)
+            tokens.push_back(p.token);
+    for (uint64_t token : tokens) {
+        auto it = std::find_if(pumps_.begin(), pumps_.end(), [token](const Pump& p) { return p.token == token; });
+        if (it == pumps_.end())
+            continue;
+        auto run = it->run;
+        Guard(run);
+    }
+}
+
+void Runtime::RunStarts()
+{
+    size_t n = order_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = order_[i];
+        if (c && c->awoken_ && !c->started_ && c->isActiveAndEnabled()) {
+            c->started_ = true;
+            Guard([c] { c->Start(); });
+        }
+    }
+}
+
+void Runtime::SendFocus(bool hasFocus)
+{
+    ForEachLive([hasFocus](Component& c) { c.OnApplicationFocus(hasFocus); });
+}
+
+void Runtime::SendPause(bool paused)
+{
+    ForEachLive([paused](Component& c) { c.OnApplicationPause(paused); });
+}
+
+void Runtime::Quit()
+{
+    if (quitting_)
+        return;
+    size_t n = order_.size();
+    for (size_t i = 0; i < n; ++i)
+        if (Component* c = order_[i]; c && c->awoken_ && c->isActiveAndEnabled())
+            Guard([c] { c->OnApplicationQuit(); });
+    quitting_ = true;
+}
+
+void Runtime::LoadScene(std::string name)
+{
+    std::vector<SceneObject*> roots;
+    for (const auto& o : objects_)
+        if (o && !o->parent() && !o->keep_ && !o->destroying_)
+            roots.push_back(o.get());
+    for (SceneObject* root : roots) {
+        if (inFrame_)
+            ScheduleDestroy(*root);
+        else
+            DestroyNow(*root);
+    }
+    sceneName_ = std::move(name);
+}
+
+void Runtime::ResetForTests()
+{
+    std::vector<SceneObject*> roots;
+    for (const auto& o : objects_)
+        if (o && !o->parent())
+            roots.push_back(o.get());
+    for (SceneObject* root : roots)
+        DestroyNow(*root);
+    pendingDestroy_.clear();
+    pendingTokens_.clear();
+    objects_.clear();
+    order_.clear();
+    frame_ = -1;
+    quitting_ = false;
+    inFrame_ = false;
+    sceneName_ = "Main";
+    Time::Reset();
+}
+
+SceneObject& Runtime::NewObject(std::string name, SceneObject* parent)
+{
+    objects_.push_back(std::unique_ptr<SceneObject>(new SceneObject(std::move(name))));
+    SceneObject& o = *objects_.back();
+    o.transform_ = &o.AddComponent<Transform>();
+    if (parent)
+        o.SetParent(parent);
+    return o;
+}
+
+void Runtime::Register(Component& component)
+{
+    component.order_ = order_.size();
+    order_.push_back(&component);
+}
+
+void Runtime::ScheduleDestroy(Object& object)
+{
+    pendingDestroy_.push_back(&object);
+    pendingTokens_.push_back(object.Life());
+}
+
+void Runtime::FlushDestroys()
+{
+    // OnDestroy handlers may destroy more: loop until nothing is pending.
+    while (!pendingDestroy_.empty()) {
+        auto objects = std::move(pendingDestroy_);
+        auto tokens = std::move(pendingTokens_);
+        pendingDestroy_.clear();
+        pendingTokens_.clear();
+        for (size_t i = 0; i < objects.size(); ++i)
+            if (auto life = tokens[i].lock(); life && life->alive)
+                DestroyNow(*objects[i]);
+    }
+}
+
+void Runtime::DestroyNow(Object& object)
+{
+    if (!object.IsAlive())
+        return;
+    if (auto* o = dynamic_cast<SceneObject*>(&object))
+        DestroyObject(*o);
+    else if (auto* c = dynamic_cast<Component*>(&object))
+        DestroyComponent(*c);
+    if (!inFrame_)
+        Compact();
+}
+
+void Runtime::DestroyComponent(Component& c)
+{
+    if (c.destroying_)
+        return;
+    SceneObject& owner = *c.owner_;
+    if (&c == owner.transform_ && !owner.destroying_) {
+        Log::Error("A Transform cannot be removed from its scene object; destroy the object instead");
+        return;
+    }
+    c.destroying_ = true;
+    if (c.onEnableCalled_) {
+        c.onEnableCalled_ = false;
+        Guard([&c] { c.OnDisable(); });
+    }
+    if (c.awoken_)
+        Guard([&c] { c.OnDestroy(); });
+    order_[c.order_] = nullptr;
+    dirty_ = true;
+    auto& list = owner.components_;
+    auto it = std::find_if(list.begin(), list.end(), [&c](const auto& p) { return p.get() == &c; });
+    if (it != list.end())
+        list.erase(it);
+}
+
+void Runtime::DestroyObject(SceneObject& root)
+{
+    if (root.destroying_)
+        return;
+    std::vector<SceneObject*> subtree{&root};
+    for (size_t i = 0; i < subtree.size(); ++i)
+        for (SceneObject* child : subtree[i]->children_)
+            if (!child->destroying_)
+                subtree.push_back(child);
+    for (SceneObject* o : subtree)
+        o->destroying_ = true;
+    for (SceneObject* o : subtree)
+        for (size_t i = 0; i < o->components_.size(); ++i)
+            if (Component* c = o->components_[i].get(); c->onEnableCalled_) {
+                c->onEnableCalled_ = false;
+                Guard([c] { c->OnDisable(); });
+            }
+    for (SceneObject* o : subtree)
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            c->destroying_ = true;
+            if (c->awoken_)
+                Guard([c] { c->OnDestroy(); });
+        }
+    if (SceneObject* p = root.parent_) {
+        auto& siblings = p->children_;
+        siblings.erase(std::find(siblings.begin(), siblings.end(), &root));
+        root.parent_ = nullptr;
+    }
+    for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
+        SceneObject* o = *it;
+        for (const auto& c : o->components_)
+            order_[c->order_] = nullptr;
+        auto slot = std::find_if(objects_.begin(), objects_.end(), [o](const auto& p) { return p.get() == o; });
+        if (slot != objects_.end())
+            slot->reset();
+    }
+    dirty_ = true;
+}
+
+void Runtime::Compact()
+{
+    if (!dirty_ || inFrame_)
+        return;
+    dirty_ = false;
+    std::erase(order_, nullptr);
+    for (size_t i = 0; i < order_.size(); ++i)
+        order_[i]->order_ = i;
+    std::erase_if(objects_, [](const auto& p) { return !p; });
+}
+
+} // namespace Engine

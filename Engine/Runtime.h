@@ -1,0 +1,90 @@
+#pragma once
+// The frame loop. One Step runs one frame in this order:
+//   1. advance the clocks            5. Update of every component, in the order they were added
+//   2. input pumps                   6. routine pumps (per-object routines), then tween pumps
+//   3. pending Starts                7. LateUpdate of every component
+//   4. async pumps (completions      8. deferred destroys
+//      delivered on the main thread)
+// An exception thrown by one callback is logged and the frame goes on.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/Component.h"
+#include "Engine/SceneObject.h"
+
+namespace Engine {
+
+enum class FramePhase { Input, Async, Routines, Tweens };
+
+class Runtime {
+public:
+    static Runtime& I();
+
+    void Step();
+    void RunFrames(int frames);
+    int frame() const { return frame_; }
+
+    // Services hook into the frame here. Returns a token for RemovePump.
+    uint64_t AddPump(FramePhase phase, std::function<void()> pump);
+    void RemovePump(uint64_t token);
+
+    // Application notifications.
+    void SendFocus(bool hasFocus);
+    void SendPause(bool paused);
+    // Sends OnApplicationQuit to every component (once) and marks the application as quitting.
+    void Quit();
+    bool quitting() const { return quitting_; }
+
+    // Destroys every root object that is not kept across scenes (at the end of this frame, or
+    // at once when called outside a frame) and makes the named scene current.
+    void LoadScene(std::string name);
+    const std::string& sceneName() const { return sceneName_; }
+
+    // Tests: destroy everything at once, drop the pumps, reset the clocks.
+    void ResetForTests();
+
+    // Used by SceneObject.
+    SceneObject& NewObject(std::string name, SceneObject* parent);
+    void Register(Component& component);
+    void ScheduleDestroy(Object& object);
+    void DestroyNow(Object& object);
+    const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
+    bool inFrame() const { return inFrame_; }
+
+    // Runs one callback, logging what it throws.
+    static void Guard(const std::function<void()>& call);
+
+private:
+    struct Pump {
+        uint64_t token;
+        FramePhase phase;
+        std::function<void()> run;
+    };
+
+    void RunPumps(FramePhase phase);
+    void RunStarts();
+    template <class F>
+    void ForEachLive(F&& call);
+    void FlushDestroys();
+    void DestroyObject(SceneObject& object);
+    void DestroyComponent(Component& component);
+    void Compact();
+
+    std::vector<std::unique_ptr<SceneObject>> objects_;
+    std::vector<Component*> order_;
+    std::vector<Pump> pumps_;
+    std::vector<std::weak_ptr<LifeToken>> pendingTokens_;
+    std::vector<Object*> pendingDestroy_;
+    uint64_t nextPump_ = 1;
+    uint64_t nextOrder_ = 0;
+    int frame_ = -1;
+    bool inFrame_ = false;
+    bool quitting_ = false;
+    bool dirty_ = false;
+    std::string sceneName_ = "Main";
+};
+
+} // namespace Engine

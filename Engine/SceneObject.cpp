@@ -1,0 +1,231 @@
+#include "Engine/SceneObject.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "Engine/Log.h"
+#include "Engine/Runtime.h"
+
+namespace Engine {
+
+SceneObject::SceneObject(std::string name) : name_(std::move(name)) {}
+
+SceneObject::~SceneObject() = default;
+
+SceneObject& SceneObject::Create(std::string name, SceneObject* parent)
+{
+    return Runtime::I().NewObject(std::move(name), parent);
+}
+
+Ref<SceneObject> SceneObject::Find(std::string_view name)
+{
+    for (const auto& o : Runtime::I().objects())
+        if (o && !o->destroying_ && o->name_ == name && o->activeInHierarchy())
+            return Ref<SceneObject>(o.get());
+    return {};
+}
+
+void SceneObject::Destroy(Object* object)
+{
+    if (object)
+        Runtime::I().ScheduleDestroy(*object);
+}
+
+void SceneObject::DestroyImmediate(Object* object)
+{
+    if (object)
+        Runtime::I().DestroyNow(*object);
+}
+
+void SceneObject::DontDestroyOnLoad(SceneObject& object)
+{
+    SceneObject* root = &object;
+    while (root->parent_)
+        root = root->parent_;
+    root->keep_ = true;
+}
+
+bool SceneObject::activeInHierarchy() const
+{
+    for (const SceneObject* o = this; o; o = o->parent_)
+        if (!o->active_)
+            return false;
+    return true;
+}
+
+bool SceneObject::keepAcrossScenes() const
+{
+    const SceneObject* root = this;
+    while (root->parent_)
+        root = root->parent_;
+    return root->keep_;
+}
+
+void SceneObject::SetActive(bool active)
+{
+    if (active_ == active)
+        return;
+    bool was = activeInHierarchy();
+    active_ = active;
+    bool now = activeInHierarchy();
+    if (was != now)
+        PropagateActivation(now);
+}
+
+void SceneObject::PropagateActivation(bool nowActive)
+{
+    // Components may add or destroy components while they are notified: walk by index.
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        if (c->destroying_)
+            continue;
+        if (nowActive) {
+            if (!c->awoken_) {
+                c->awoken_ = true;
+                Runtime::Guard([c] { c->Awake(); });
+            }
+            if (c->enabled_ && !c->onEnableCalled_ && activeInHierarchy()) {
+                c->onEnableCalled_ = true;
+                Runtime::Guard([c] { c->OnEnable(); });
+            }
+        } else if (c->onEnableCalled_) {
+            c->onEnableCalled_ = false;
+            Runtime::Guard([c] { c->OnDisable(); });
+        }
+    }
+    for (size_t i = 0; i < children_.size(); ++i)
+        if (children_[i]->active_)
+            children_[i]->PropagateActivation(nowActive);
+}
+
+void SceneObject::SetParent(SceneObject* parent)
+{
+    if (parent == parent_)
+        return;
+    for (SceneObject* p = parent; p; p = p->parent_)
+        if (p == this)
+            throw std::invalid_argument("SetParent: an object cannot be placed under itself");
+    bool was = activeInHierarchy();
+    if (parent_) {
+        auto& siblings = parent_->children_;
+        siblings.erase(std::find(siblings.begin(), siblings.end(), this));
+    }
+    parent_ = parent;
+    if (parent_)
+        parent_->children_.push_back(this);
+    bool now = activeInHierarchy();
+    if (was != now)
+        PropagateActivation(now);
+}
+
+SceneObject* SceneObject::FindChild(std::string_view path) const
+{
+    const SceneObject* at = this;
+    while (!path.empty()) {
+        size_t slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        const SceneObject* next = nullptr;
+        for (SceneObject* child : at->children_)
+            if (!child->destroying_ && child->name_ == part) {
+                next = child;
+                break;
+            }
+        if (!next)
+            return nullptr;
+        at = next;
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<SceneObject*>(at);
+}
+
+void SceneObject::Attach(std::unique_ptr<Component> component)
+{
+    Component* c = component.get();
+    c->owner_ = this;
+    components_.push_back(std::move(component));
+    Runtime::I().Register(*c);
+    if (!activeInHierarchy())
+        return;
+    c->awoken_ = true;
+    Runtime::Guard([c] { c->Awake(); });
+    if (c->IsAlive() && !c->destroying_ && c->enabled_ && !c->onEnableCalled_ && activeInHierarchy()) {
+        c->onEnableCalled_ = true;
+        Runtime::Guard([c] { c->OnEnable(); });
+    }
+}
+
+Transform& Component::transform() const { return owner_->transform(); }
+
+bool Component::isActiveAndEnabled() const
+{
+    return enabled_ && !destroying_ && owner_ && owner_->activeInHierarchy();
+}
+
+void Component::setEnabled(bool value)
+{
+    if (enabled_ == value)
+        return;
+    enabled_ = value;
+    if (!awoken_ || destroying_ || !owner_->activeInHierarchy())
+        return;
+    if (value && !onEnableCalled_) {
+        onEnableCalled_ = true;
+        Runtime::Guard([this] { OnEnable(); });
+    } else if (!value && onEnableCalled_) {
+        onEnableCalled_ = false;
+        Runtime::Guard([this] { OnDisable(); });
+    }
+}
+
+Transform* Transform::parent() const
+{
+    SceneObject* p = gameObject().parent();
+    return p ? &p->transform() : nullptr;
+}
+
+Vector3 Transform::TransformPoint(Vector3 local) const
+{
+    Vector3 v = localPosition + localRotation * local.Scale(localScale);
+    for (Transform* p = parent(); p; p = p->parent())
+        v = p->localPosition + p->localRotation * v.Scale(p->localScale);
+    return v;
+}
+
+Vector3 Transform::position() const
+{
+    Transform* p = parent();
+    return p ? p->TransformPoint(localPosition) : localPosition;
+}
+
+void Transform::setPosition(Vector3 world)
+{
+    Transform* p = parent();
+    if (!p) {
+        localPosition = world;
+        return;
+    }
+    // Undo the parent's placement: inverse rotation, then inverse scale.
+    Quaternion r = p->rotation();
+    Quaternion inv{-r.x, -r.y, -r.z, r.w};
+    Vector3 s = p->lossyScale();
+    Vector3 d = inv * (world - p->position());
+    localPosition = {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0};
+}
+
+Quaternion Transform::rotation() const
+{
+    Quaternion q = localRotation;
+    for (Transform* p = parent(); p; p = p->parent())
+        q = p->localRotation * q;
+    return q;
+}
+
+Vector3 Transform::lossyScale() const
+{
+    Vector3 s = localScale;
+    for (Transform* p = parent(); p; p = p->parent())
+        s = s.Scale(p->localScale);
+    return s;
+}
+
+} // namespace Engine

@@ -1,0 +1,22 @@
+#pragma once
+// Local placement of a scene object relative to its parent.
+#include "Engine/Component.h"
+#include "Engine/Math.h"
+
+namespace Engine {
+
+class Transform : public Component {
+public:
+    Vector3 localPosition;
+    Quaternion localRotation;
+    Vector3 localScale = Vector3::one();
+
+    Transform* parent() const;
+    Vector3 position() const;
+    void setPosition(Vector3 world);
+    Quaternion rotation() const;
+    Vector3 lossyScale() const;
+    Vector3 TransformPoint(Vector3 local) const;
+};
+
+} // namespace Engine

@@ -1,0 +1,73 @@
+// The command-line player host: builds the first scene and runs frames.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "Engine/Log.h"
+#include "Engine/Runtime.h"
+#include "Engine/SceneObject.h"
+#include "Engine/Time.h"
+
+namespace {
+
+struct Options {
+    int frames = 300;
+    double step = 1.0 / 30.0;
+};
+
+bool ParseInt(const char* text, int& out)
+{
+    char* end = nullptr;
+    long v = std::strtol(text, &end, 10);
+    if (!text[0] || *end || v < 0 || v > 10'000'000)
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool ParseDouble(const char* text, double& out)
+{
+    char* end = nullptr;
+    double v = std::strtod(text, &end);
+    if (!text[0] || *end || !(v > 0) || v > 10)
+        return false;
+    out = v;
+    return true;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: zarn-player [--frames N] [--step SECONDS]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        bool hasValue = i + 1 < argc;
+        if (!std::strcmp(argv[i], "--frames") && hasValue) {
+            if (!ParseInt(argv[++i], options.frames))
+                return Usage();
+        } else if (!std::strcmp(argv[i], "--step") && hasValue) {
+            if (!ParseDouble(argv[++i], options.step))
+                return Usage();
+        } else {
+            return Usage();
+        }
+    }
+
+    Engine::Time::SetClock(std::make_shared<Engine::FixedStepClock>(options.step));
+    auto& runtime = Engine::Runtime::I();
+    Engine::SceneObject::Create("UICanvas");
+    Engine::SceneObject::Create("Main");
+
+    runtime.RunFrames(options.frames);
+    runtime.Quit();
+    Engine::Log::Info("player: ran " + std::to_string(runtime.frame() + 1) + " frames");
+    return 0;
+}

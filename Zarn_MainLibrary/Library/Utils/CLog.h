@@ -1,0 +1,80 @@
+#pragma once
+// The framework's one logging facade. Values are joined with ", " in their C#-like text
+// forms; Log and Warning (and the stack-trace forms) obey the global switch, Error, Sys and
+// Debug always write.
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "Engine/Log.h"
+#include "Engine/Text/TextValue.h"
+
+namespace Zarn {
+
+class CLog {
+public:
+    using Value = Engine::Text::TextValue;
+
+    static constexpr std::string_view SysPrefix = "<color=#FF8000>[SYS:]";
+    static constexpr std::string_view DebugPrefix = "<color=#00FF00>[Debug:]";
+    static constexpr std::string_view ColorSuffix = "</color>";
+
+    template <class... A>
+    static void Log(const A&... values)
+    {
+        if (isShowLog)
+            Write(Engine::LogType::Info, Join(values...));
+    }
+    template <class... A>
+    static void Warning(const A&... values)
+    {
+        if (isShowLog)
+            Write(Engine::LogType::Warning, Join(values...));
+    }
+    template <class... A>
+    static void Error(const A&... values)
+    {
+        Write(Engine::LogType::Error, Join(values...));
+    }
+    template <class... A>
+    static void Sys(const A&... values)
+    {
+        Write(Engine::LogType::Info, Wrap(SysPrefix, Join(values...)));
+    }
+    template <class... A>
+    static void Debug(const A&... values)
+    {
+        Write(Engine::LogType::Info, Wrap(DebugPrefix, Join(values...)));
+    }
+
+    static void LogStackTrace(std::string_view text);
+    static void ErrorStackTrace(std::string_view text);
+
+    // The title (if any) directly followed by the values joined with ", "; "null" for a
+    // missing value.
+    static std::string ObjectsToString(std::span<const Value> values, std::string_view title = {});
+    static std::string ObjectsToString(std::initializer_list<Value> values, std::string_view title = {})
+    {
+        return ObjectsToString(std::span<const Value>(values.begin(), values.size()), title);
+    }
+
+    static void SetIsShowLog(bool show) { isShowLog = show; }
+    static bool IsDebug() { return isShowLog; }
+
+private:
+    template <class... A>
+    static std::string Join(const A&... values)
+    {
+        if constexpr (sizeof...(A) == 0)
+            return {};
+        else
+            return ObjectsToString({Value(values)...});
+    }
+    static std::string Wrap(std::string_view prefix, const std::string& text);
+    static void Write(Engine::LogType type, const std::string& text);
+
+    static inline bool isShowLog = true;
+};
+
+} // namespace Zarn

@@ -1,0 +1,12 @@
+# zarn_sources(<out-var> <dir>...): every .cpp below the given folders.
+function(zarn_sources out)
+  set(files)
+  foreach(dir ${ARGN})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND files ${found})
+  endforeach()
+  if(NOT files)
+    set(files ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()

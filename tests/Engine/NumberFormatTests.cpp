@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "Engine/Text/NumberFormat.h"
+
+using namespace Engine::Text;
+
+TEST(NumberFormat, DoublesUseTheShortestEnUsText)
+{
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0, "0"},          {-0.0, "-0"},        {1.5, "1.5"},        {0.1, "0.1"},
+        {100, "100"},      {123456.789, "123456.789"}, {1e14, "100000000000000"},
+        {1e15, "1E+15"},   {1.5e20, "1.5E+20"}, {0.0001, "0.0001"},  {0.00001, "1E-05"},
+        {-2.5e-7, "-2.5E-07"}, {1e300, "1E+300"},
+        {std::numeric_limits<double>::quiet_NaN(), "NaN"},
+        {std::numeric_limits<double>::infinity(), "\xE2\x88\x9E"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatDouble(c.value), c.text) << c.text;
+    EXPECT_EQ(FormatFloat(0.1f), "0.1");
+    EXPECT_EQ(FormatFloat(3.14159f), "3.14159");
+}
+
+TEST(NumberFormat, ParsingIsStrict)
+{
+    double d = 0;
+    EXPECT_TRUE(ParseDouble("1.25", d));
+    EXPECT_EQ(d, 1.25);
+    EXPECT_TRUE(ParseDouble("+1e3", d));
+    EXPECT_EQ(d, 1000);
+    for (const char* bad : {"", "1,5", "1.5x", " 1", "+"})
+        EXPECT_FALSE(ParseDouble(bad, d)) << bad;
+    int64_t i = 0;
+    EXPECT_TRUE(ParseInteger("-42", i));
+    EXPECT_EQ(i, -42);
+    EXPECT_FALSE(ParseInteger("99999999999999999999", i));
+}
