@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "Engine/Json/JsonMapper.h"
+#include "Engine/Json/RefJson.h"
 #include "Engine/SceneObject.h"
 
 namespace Engine {

@@ -221,6 +221,17 @@ Quaternion Transform::rotation() const
     return q;
 }
 
+void Transform::setRotation(Quaternion world)
+{
+    Transform* p = parent();
+    if (!p) {
+        localRotation = world;
+        return;
+    }
+    Quaternion r = p->rotation();
+    localRotation = Quaternion{-r.x, -r.y, -r.z, r.w} * world;
+}
+
 Vector3 Transform::lossyScale() const
 {
     Vector3 s = localScale;

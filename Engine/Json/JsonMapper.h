@@ -116,6 +116,8 @@ void ReadValue(const json& j, T& out, const std::string& where)
             items.push_back(std::move(item));
         }
         out = std::move(items);
+    } else if constexpr (requires { ReadReference(j, out, where); }) {
+        ReadReference(j, out, where);
     } else if constexpr (requires { ReadFields(j, out, where); }) {
         if (!j.is_object())
             detail::Mismatch(where.empty() ? std::string("value") : where, "an object", j);
@@ -183,4 +185,12 @@ std::string ToJson(const T& value)
     friend void WriteFields(::nlohmann::json& j, const Type& r)                                        \
     {                                                                                                  \
         NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(ZARN_JSON_WRITE_ONE, __VA_ARGS__))                    \
+    }
+
+// As ZARN_JSON_FIELDS, for records that are only read (component fields of object templates,
+// which may hold references that have no text form of their own).
+#define ZARN_JSON_READ_FIELDS(Type, ...)                                                                \
+    friend void ReadFields(const ::nlohmann::json& j, Type& r, const std::string& where)               \
+    {                                                                                                  \
+        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(ZARN_JSON_READ_ONE, __VA_ARGS__))                     \
     }
