@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "App/AppDefine.h"
+#include "Engine/Application.h"
 #include "Engine/Device.h"
 #include "Engine/PlayerPrefs.h"
 #include "Engine/Runtime.h"
@@ -151,4 +154,55 @@ TEST_F(SettingsTest, QuitAndClipboardReachTheDevice)
     EXPECT_EQ(Device::quitRequests(), 1);
     EXPECT_TRUE(Engine::Runtime::I().quitting());
     Engine::Runtime::I().ResetForTests();
+}
+
+namespace {
+
+// Runs the body in a child process, as one run of the player, and reports how it ended.
+template <class F>
+int RunAsPlayer(F&& body)
+{
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        body();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+} // namespace
+
+TEST_F(SettingsTest, PreferencesSurviveTheProcessEndingByQuitOrByCrash)
+{
+    fs::path root = fs::temp_directory_path() / ("zarn-prefs-run-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    Device::SetProfile(DeviceProfile::ForDataFolder(root.string()));
+    Engine::PlayerPrefs::ResetForTests();
+
+    // First run: a saved write, then killed without any chance to flush.
+    int status = RunAsPlayer([] {
+        Zarn::PlayerPrefsUtils::SetInt("ELangType", 7);
+        Engine::PlayerPrefs::SetString("unsaved", "lost");
+        ::raise(SIGKILL);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status));
+    // Second run: sees the first run's saved value; stores more and quits normally.
+    status = RunAsPlayer([] {
+        if (Zarn::PlayerPrefsUtils::GetInt("ELangType") != 7 || Zarn::PlayerPrefsUtils::HasKey("unsaved"))
+            ::_exit(3);
+        Engine::PlayerPrefs::SetString("Reporter_msglog", "1"); // kept by the flush at quit
+        Zarn::PlayerPrefsUtils::SetFloat("volume", 0.5f);
+        Zarn::Utils::ApplicationQuit();
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    EXPECT_EQ(Zarn::PlayerPrefsUtils::GetInt("ELangType"), 7);
+    EXPECT_EQ(Zarn::PlayerPrefsUtils::GetString("Reporter_msglog"), "1");
+    EXPECT_EQ(Zarn::PlayerPrefsUtils::GetFloat("volume"), 0.5f);
+    EXPECT_FALSE(Zarn::PlayerPrefsUtils::HasKey("unsaved"));
+    Engine::PlayerPrefs::ResetForTests();
+    fs::remove_all(root);
 }
