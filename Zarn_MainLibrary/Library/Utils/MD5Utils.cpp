@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "Engine/IO/AtomicFile.h"
+#include "Engine/Net/HttpClient.h"
 #include "Engine/Text/Base64.h"
 #include "Engine/Text/NumberFormat.h"
 #include "Engine/Text/Utf8.h"
@@ -200,6 +201,19 @@ auto Guarded(F&& run) -> std::optional<decltype(run())>
 std::string MD5Utils::MD5ByteFile(std::span<const uint8_t> data) { return Digest(data); }
 
 std::string MD5Utils::MD5File(const std::string& file) { return DigestFile(file, nullptr); }
+
+Tasks::CTask<bool> MD5Utils::MD5FileURL(std::string fileURL, std::string md5)
+{
+    std::shared_ptr<Engine::Net::HttpOperation> request = Engine::Net::HttpClient::I().Get(fileURL);
+    co_await Tasks::RoutineBase::WaitForAsyncOperation(request);
+    const Engine::Net::HttpResponse& response = request->response();
+    if (!response.error.empty()) {
+        CLog::Error(response.error + " URL:" + fileURL);
+        co_return false;
+    }
+    const auto* body = reinterpret_cast<const uint8_t*>(response.body.data());
+    co_return MD5ByteFile(std::span<const uint8_t>(body, response.body.size())) == md5;
+}
 
 std::string MD5Utils::MD5File(const std::string& file, int64_t& size) { return DigestFile(file, &size); }
 

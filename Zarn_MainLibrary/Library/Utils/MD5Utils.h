@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/CTask.h"
+
 namespace Zarn {
 
 class MD5Utils {
@@ -21,6 +23,9 @@ public:
     static std::string MD5ByteFile(std::span<const uint8_t> data);
     static std::string MD5File(const std::string& file);
     static std::string MD5File(const std::string& file, int64_t& size);
+    // GETs the address (no time-out) and tells whether the body's lower-case checksum equals
+    // `md5` exactly. A failed request is written as one error line and gives false.
+    static Tasks::CTask<bool> MD5FileURL(std::string fileURL, std::string md5);
     static std::string MD5Server(std::string_view str, bool isLower = true);
     static std::string MD5(std::string_view source);
 
