@@ -175,22 +175,25 @@ std::string ToJson(const T& value)
 
 #define ZARN_JSON_READ_ONE(field) ::Engine::Json::ReadField(j, #field, r.field, where);
 #define ZARN_JSON_WRITE_ONE(field) j[#field] = ::Engine::Json::WriteValue(r.field);
-
-// Inside a record's body: lists the fields that the mapper reads and writes, by their own names.
-#define ZARN_JSON_FIELDS(Type, ...)                                                                     \
-    friend void ReadFields(const ::nlohmann::json& j, Type& r, const std::string& where)               \
+#define ZARN_JSON_READER(spec, Type, ...)                                                               \
+    spec void ReadFields(const ::nlohmann::json& j, Type& r, const std::string& where)                 \
     {                                                                                                  \
         NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(ZARN_JSON_READ_ONE, __VA_ARGS__))                     \
-    }                                                                                                  \
-    friend void WriteFields(::nlohmann::json& j, const Type& r)                                        \
+    }
+#define ZARN_JSON_WRITER(spec, Type, ...)                                                               \
+    spec void WriteFields(::nlohmann::json& j, const Type& r)                                          \
     {                                                                                                  \
         NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(ZARN_JSON_WRITE_ONE, __VA_ARGS__))                    \
     }
 
+// Inside a record's body: lists the fields that the mapper reads and writes, by their own names.
+#define ZARN_JSON_FIELDS(Type, ...)                                                                     \
+    ZARN_JSON_READER(friend, Type, __VA_ARGS__) ZARN_JSON_WRITER(friend, Type, __VA_ARGS__)
+
 // As ZARN_JSON_FIELDS, for records that are only read (component fields of object templates,
 // which may hold references that have no text form of their own).
-#define ZARN_JSON_READ_FIELDS(Type, ...)                                                                \
-    friend void ReadFields(const ::nlohmann::json& j, Type& r, const std::string& where)               \
-    {                                                                                                  \
-        NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(ZARN_JSON_READ_ONE, __VA_ARGS__))                     \
-    }
+#define ZARN_JSON_READ_FIELDS(Type, ...) ZARN_JSON_READER(friend, Type, __VA_ARGS__)
+
+// As ZARN_JSON_FIELDS, at namespace scope beside a type that cannot list its own fields.
+#define ZARN_JSON_FIELDS_OF(Type, ...)                                                                  \
+    ZARN_JSON_READER(inline, Type, __VA_ARGS__) ZARN_JSON_WRITER(inline, Type, __VA_ARGS__)
