@@ -48,6 +48,17 @@ int32_t IntFromJson(const json& j, const std::string& key)
     return static_cast<int32_t>(j.get<int64_t>());
 }
 
+// The value under the key when it has the type asked for; a value of another type reads as absent.
+template <class T, class Map>
+T ValueOr(const Map& values, std::string_view key, T defaultValue)
+{
+    auto it = values.find(key);
+    if (it != values.end())
+        if (auto* v = std::get_if<T>(&it->second))
+            return *v;
+    return defaultValue;
+}
+
 } // namespace
 
 PreferenceStore::PreferenceStore(std::filesystem::path file) : file_(std::move(file)) { Load(); }
@@ -106,29 +117,17 @@ void PreferenceStore::SetFloat(std::string_view key, float value) { Put(key, val
 
 std::string PreferenceStore::GetString(std::string_view key, std::string_view defaultValue) const
 {
-    auto it = values_.find(key);
-    if (it != values_.end())
-        if (auto* v = std::get_if<std::string>(&it->second))
-            return *v;
-    return std::string(defaultValue);
+    return ValueOr(values_, key, std::string(defaultValue));
 }
 
 int32_t PreferenceStore::GetInt(std::string_view key, int32_t defaultValue) const
 {
-    auto it = values_.find(key);
-    if (it != values_.end())
-        if (auto* v = std::get_if<int32_t>(&it->second))
-            return *v;
-    return defaultValue;
+    return ValueOr(values_, key, defaultValue);
 }
 
 float PreferenceStore::GetFloat(std::string_view key, float defaultValue) const
 {
-    auto it = values_.find(key);
-    if (it != values_.end())
-        if (auto* v = std::get_if<float>(&it->second))
-            return *v;
-    return defaultValue;
+    return ValueOr(values_, key, defaultValue);
 }
 
 bool PreferenceStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }

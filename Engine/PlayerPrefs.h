@@ -35,7 +35,6 @@ public:
     // Saves only when something changed since the last save.
     void Flush();
     bool dirty() const { return dirty_; }
-    const std::filesystem::path& file() const { return file_; }
 
 private:
     using Value = std::variant<std::string, int32_t, float>;
