@@ -30,17 +30,6 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-struct Keys {
-    std::array<uint8_t, 8> rgbIV;
-    int32_t addend;
-};
-
-Keys& CurrentKeys()
-{
-    static Keys keys{ContentKeys::DesIV(), ContentKeys::DesKeyAddend()};
-    return keys;
-}
-
 std::string Hex(const uint8_t (&digest)[MD5_DIGEST_SIZE], bool upper)
 {
     const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
@@ -121,9 +110,9 @@ std::string DigestFile(const std::string& file, int64_t* size)
 
 // The key is the first eight characters of the decimal text of key + addend, summed in 32-bit
 // two's complement like the tool that encrypts the images.
-std::array<uint8_t, 8> BuildKey(int32_t key)
+std::array<uint8_t, 8> BuildKey(int32_t key, int32_t addend)
 {
-    auto sum = static_cast<int32_t>(static_cast<uint32_t>(key) + static_cast<uint32_t>(CurrentKeys().addend));
+    auto sum = static_cast<int32_t>(static_cast<uint32_t>(key) + static_cast<uint32_t>(addend));
     std::string text = Engine::Text::FormatInteger(sum);
     if (text.size() < 8)
         throw std::out_of_range("DES key: the key text is shorter than 8 characters");
@@ -151,25 +140,24 @@ void DecryptBlocks(const void* ctx, size_t length, uint8_t* dst, const uint8_t* 
     des_decrypt(static_cast<const des_ctx*>(ctx), length, dst, src);
 }
 
-Bytes Encrypt(std::span<const uint8_t> plain, const std::array<uint8_t, 8>& key)
+// The vector is taken by value: CBC advances the one it is given.
+Bytes Encrypt(std::span<const uint8_t> plain, const std::array<uint8_t, 8>& key, std::array<uint8_t, 8> iv)
 {
     des_ctx ctx = MakeCipher(key);
     size_t pad = DES_BLOCK_SIZE - plain.size() % DES_BLOCK_SIZE;
     Bytes data(plain.begin(), plain.end());
     data.insert(data.end(), pad, static_cast<uint8_t>(pad));
-    auto iv = CurrentKeys().rgbIV;
     cbc_encrypt(&ctx, EncryptBlocks, DES_BLOCK_SIZE, iv.data(), data.size(),
                 data.data(), data.data());
     return data;
 }
 
-Bytes Decrypt(std::span<const uint8_t> cipher, const std::array<uint8_t, 8>& key)
+Bytes Decrypt(std::span<const uint8_t> cipher, const std::array<uint8_t, 8>& key, std::array<uint8_t, 8> iv)
 {
     if (cipher.empty() || cipher.size() % DES_BLOCK_SIZE != 0)
         throw CryptographicError("DES: the length of the data to decrypt is not a positive multiple of 8");
     des_ctx ctx = MakeCipher(key);
     Bytes data(cipher.size());
-    auto iv = CurrentKeys().rgbIV;
     cbc_decrypt(&ctx, DecryptBlocks, DES_BLOCK_SIZE, iv.data(), data.size(),
                 data.data(), cipher.data());
     uint8_t pad = data.back();
@@ -198,6 +186,9 @@ auto Guarded(F&& run) -> std::optional<decltype(run())>
 
 } // namespace
 
+std::array<uint8_t, 8> MD5Utils::rgbIV = ContentKeys::DesIV();
+int32_t MD5Utils::keyAddend = ContentKeys::DesKeyAddend();
+
 std::string MD5Utils::MD5ByteFile(std::span<const uint8_t> data) { return Digest(data); }
 
 std::string MD5Utils::MD5File(const std::string& file) { return DigestFile(file, nullptr); }
@@ -224,20 +215,20 @@ std::string MD5Utils::MD5(std::string_view source) { return Digest(AsBytes(sourc
 std::optional<Bytes> MD5Utils::EncryptDES(const std::optional<Bytes>& srcBs, int32_t key)
 {
     return Guarded([&] {
-        auto desKey = BuildKey(key);
+        auto desKey = BuildKey(key, keyAddend);
         if (!srcBs)
             throw std::invalid_argument("DES: the data to encrypt is none");
-        return Encrypt(*srcBs, desKey);
+        return Encrypt(*srcBs, desKey, rgbIV);
     });
 }
 
 std::optional<Bytes> MD5Utils::DecryptDES(const std::optional<Bytes>& srcBs, int32_t key)
 {
     return Guarded([&] {
-        auto desKey = BuildKey(key);
+        auto desKey = BuildKey(key, keyAddend);
         if (!srcBs)
             throw std::invalid_argument("DES: the data to decrypt is none");
-        return Decrypt(*srcBs, desKey);
+        return Decrypt(*srcBs, desKey, rgbIV);
     });
 }
 
@@ -265,7 +256,7 @@ std::optional<std::string> MD5Utils::DecryptDES(const std::optional<std::string>
 void MD5Utils::EncryptDESFile(const std::string& inFilePath, const std::string& outFilePath, int32_t key)
 {
     Guarded([&] {
-        auto desKey = BuildKey(key);
+        auto desKey = BuildKey(key, keyAddend);
         // Read all of the input before the output is touched: the output may be the input.
         Bytes plain;
         {
@@ -280,13 +271,17 @@ void MD5Utils::EncryptDESFile(const std::string& inFilePath, const std::string& 
                 got += n;
             }
         }
-        Engine::IO::WriteAllBytesAtomic(outFilePath, Encrypt(plain, desKey));
+        Engine::IO::WriteAllBytesAtomic(outFilePath, Encrypt(plain, desKey, rgbIV));
         return true;
     });
 }
 
-void MD5Utils::UseKeysForTests(std::array<uint8_t, 8> iv, int32_t addend) { CurrentKeys() = {iv, addend}; }
+void MD5Utils::UseKeysForTests(std::array<uint8_t, 8> iv, int32_t addend)
+{
+    rgbIV = iv;
+    keyAddend = addend;
+}
 
-void MD5Utils::ResetForTests() { CurrentKeys() = {ContentKeys::DesIV(), ContentKeys::DesKeyAddend()}; }
+void MD5Utils::ResetForTests() { UseKeysForTests(ContentKeys::DesIV(), ContentKeys::DesKeyAddend()); }
 
 } // namespace Zarn

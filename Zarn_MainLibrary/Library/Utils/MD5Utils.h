@@ -45,6 +45,13 @@ public:
     // the build's keys.
     static void UseKeysForTests(std::array<uint8_t, 8> iv, int32_t addend);
     static void ResetForTests();
+
+private:
+    // The initialisation vector of every DES operation and the addend that turns the integer
+    // argument into the key: build settings shared with the tool that encrypts the hot-fix
+    // images.
+    static std::array<uint8_t, 8> rgbIV;
+    static int32_t keyAddend;
 };
 
 } // namespace Zarn
