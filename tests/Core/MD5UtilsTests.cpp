@@ -12,6 +12,7 @@
 #include "Engine/Text/Base64.h"
 #include "Zarn_MainLibrary/Library/Utils/ContentKeys.h"
 #include "Zarn_MainLibrary/Library/Utils/MD5Utils.h"
+#include "ByteTexts.h"
 
 using Engine::LogCapture;
 using Engine::LogType;
@@ -24,16 +25,6 @@ namespace {
 // key being the ASCII bytes of the first eight characters of key + kAddend.
 constexpr int32_t kAddend = 10000000;
 constexpr std::array<uint8_t, 8> kIV{0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
-
-Bytes FromHex(std::string_view hex)
-{
-    Bytes out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out.push_back(static_cast<uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-    return out;
-}
-
-Bytes FromText(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 std::string TempPath(const std::string& name)
 {

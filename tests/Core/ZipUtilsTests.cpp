@@ -4,22 +4,13 @@
 #include <vector>
 
 #include "Zarn_MainLibrary/Library/Utils/ZipUtils.h"
+#include "ByteTexts.h"
 
 using Zarn::ZipError;
 using Zarn::ZipUtils;
 using Bytes = ZipUtils::Bytes;
 
 namespace {
-
-Bytes FromText(std::string_view text) { return Bytes(text.begin(), text.end()); }
-
-Bytes FromHex(std::string_view hex)
-{
-    Bytes out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out.push_back(static_cast<uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-    return out;
-}
 
 // python3: zlib.compress(b"hello hello hello hello", 9)
 const char* kHelloStream = "78dacb48cdc9c957c8402701680308b1";
