@@ -238,9 +238,10 @@ private:
     template <class P, auto StepFn, class Range>
     static P* CombineAny(const Range& routines);
 
-    // All process-wide state of the runtime, behind one accessor.
+    // All process-wide state of the runtime, behind one accessor. It always returns the same
+    // object, so the compiler may fold repeated calls.
     struct Shared;
-    static Shared& shared();
+    [[gnu::const]] static Shared& shared();
     static uint64_t& nextId();
     static std::vector<Frame>& steppingStack();
     static Internal::TypedPool<RoutineBase>& pool();
