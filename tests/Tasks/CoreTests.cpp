@@ -629,4 +629,26 @@ TEST_F(TaskTest, BodyThatReleasesItsOwnTreeFinishesItsResumeSafely)
     }
 }
 
+
+// Stepping a routine whose body is running now would resume a running coroutine frame: it
+// does nothing.
+TEST_F(TaskTest, SteppingARoutineFromInsideItsOwnBodyDoesNothing)
+{
+    int runs = 0;
+    CTask<> self;
+    auto body = [](CTask<>* self, int* runs) -> CTask<> {
+        ++*runs;
+        self->Step();
+        co_await RoutineBase::WaitForNextFrame();
+        ++*runs;
+    };
+    self = body(&self, &runs);
+    CTaskHandle h = rm().RunHandle(self);
+    EXPECT_EQ(runs, 1);
+    rm().Flush();
+    rm().Update();
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(h.IsDead());
+}
+
 } // namespace TaskTests
