@@ -1,6 +1,8 @@
 // Routines, task trees, ids, the builder and failures.
 #include "TaskTestSupport.h"
 
+#include "Zarn_MainLibrary/Library/Manager/CTask/Internal/Pool.h"
+
 namespace TaskTests {
 namespace {
 
@@ -649,6 +651,22 @@ TEST_F(TaskTest, SteppingARoutineFromInsideItsOwnBodyDoesNothing)
     rm().Update();
     EXPECT_EQ(runs, 2);
     EXPECT_TRUE(h.IsDead());
+}
+
+
+TEST(PoolTest, HandsOutIdleObjectsFirstAndCounts)
+{
+    Internal::Pool<std::string> pool;
+    EXPECT_EQ(pool.Report(), "0/0");
+    std::string* a = pool.Get();
+    std::string* b = pool.Get();
+    pool.Release(a);
+    EXPECT_EQ(pool.Report(), "1/1");
+    EXPECT_EQ(pool.Get(), a);
+    pool.Release(a);
+    pool.Release(b);
+    pool.Clear();
+    EXPECT_EQ(pool.Report(), "0/0");
 }
 
 } // namespace TaskTests
