@@ -1,0 +1,118 @@
+#pragma once
+// The framework's task. A CTask is a reference to a pooled task object, as a class reference
+// is in a managed language: copies name the same task, and a reference stands for one use of
+// the object only until that use is released. Asynchronous methods are coroutines returning
+// CTask<> or CTask<T>; they are cold (the body runs only when the task is awaited or run as a
+// root). The task is at once what the method returns, what the caller awaits and the builder
+// that drives the body; the explicit builder operations let a hand-written body drive a task
+// as well.
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineBase.h"
+#include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/TaskRoutine.h"
+
+namespace Zarn::Tasks {
+
+namespace Internal {
+template <class T>
+class CTaskBuilder;
+} // namespace Internal
+
+template <class T = void>
+class CTask {
+public:
+    using promise_type = Internal::CTaskBuilder<T>;
+    using Routine = TaskRoutine<T>;
+    using State = RoutineBase::State;
+
+    CTask() = default;
+    explicit CTask(Routine* routine) : routine_(routine) {}
+
+    // Builder: a pooled task, not started, child of the current routine.
+    static CTask Create() { return CTask(RoutineBase::Get<Routine>(false)); }
+    // Builder: keeps its own copy of the body (any type with MoveNext) in a pooled box; does
+    // not run it.
+    template <class Body>
+    void Start(Body&& body) { R().StartBody(std::forward<Body>(body)); }
+    template <class Machine>
+    void SetStateMachine(Machine&) {}
+    // Builder: the awaited thing's continuation becomes this task's Step.
+    template <class Awaiter, class Body>
+    void AwaitOnCompleted(Awaiter& awaiter, Body&) { awaiter.OnCompleted(RoutineBase::StepOf(&R())); }
+    template <class Awaiter, class Body>
+    void AwaitUnsafeOnCompleted(Awaiter& awaiter, Body& body) { AwaitOnCompleted(awaiter, body); }
+    void SetResult() requires std::is_void_v<T> { R().SetResult(); }
+    template <class U = T>
+        requires(!std::is_void_v<T> && std::is_convertible_v<U, T>)
+    void SetResult(U&& result) { R().SetResult(std::forward<U>(result)); }
+    void SetException(std::exception_ptr error) { static_cast<RoutineBase&>(R()).OnException(std::move(error)); }
+    CTask Task() const { return *this; }
+
+    // Awaiter: starts the task (its first step runs here) and is its own awaiter.
+    CTask& GetAwaiter()
+    {
+        R().Start();
+        return *this;
+    }
+    bool IsCompleted() const { return R().IsCompleted(); }
+    decltype(auto) GetResult() const
+    {
+        if constexpr (std::is_void_v<T>)
+            return;
+        else
+            return T(R().GetResult());
+    }
+    void OnCompleted(std::function<void()> continuation) { R().OnCompleted(std::move(continuation)); }
+
+    // Routine.
+    uint64_t Id() const { return R().Id(); }
+    bool IsDead() const { return R().IsDead(); }
+    State GetState() const { return R().GetState(); }
+    void Start() { R().Start(); }
+    void Step() { R().Step(); }
+    void Stop() { R().Stop(); }
+    void Trace(int32_t frame) { R().Trace(frame); }
+    void SetManager(RoutineManager* manager, std::function<void(std::exception_ptr)> onStop)
+        requires std::is_void_v<T>
+    {
+        R().SetManager(manager, std::move(onStop));
+    }
+
+    Routine* routine() const { return routine_; }
+    explicit operator bool() const { return routine_ != nullptr; }
+    bool operator==(const CTask& other) const { return routine_ == other.routine_; }
+
+    // The coroutine side of awaiting. Every resumption goes through the awaiting task's Step,
+    // so suspension never hands control to the awaited frame directly.
+    bool await_ready() const { return IsCompleted(); }
+    template <class P>
+    void await_suspend(std::coroutine_handle<P> handle) { handle.promise().AwaitOnCompleted(R()); }
+    decltype(auto) await_resume() const { return GetResult(); }
+
+private:
+    Routine& R() const
+    {
+        if (!routine_)
+            throw std::logic_error("CTask: no task");
+        return *routine_;
+    }
+
+    Routine* routine_ = nullptr;
+};
+
+template <class U>
+RoutineRef::RoutineRef(const CTask<U>& task) : routine_(task.routine())
+{
+}
+
+} // namespace Zarn::Tasks
+
+#include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/CTaskBuilder.h"
+#include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineBaseTemplates.h"

@@ -1,0 +1,23 @@
+#pragma once
+// Runs tasks as roots of the task manager, and awaits package operations by polling.
+#include <concepts>
+#include <memory>
+
+#include "Engine/AsyncOperation.h"
+#include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/CTask.h"
+#include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/CTaskHandle.h"
+
+namespace Zarn::Tasks {
+
+class CTaskExtension {
+public:
+    // Makes the task a root of CTaskMgr and runs its first step now. Fails with an error if
+    // the task manager has not been created.
+    static void Run(CTask<> task);
+    static CTaskHandle RunHandle(CTask<> task);
+
+    // WaitForAssetBundleLoadOperation of a package operation, started.
+    static CTask<> GetAwaiter(std::shared_ptr<Engine::AsyncOperation> operation);
+};
+
+} // namespace Zarn::Tasks

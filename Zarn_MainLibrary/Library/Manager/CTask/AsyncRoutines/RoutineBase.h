@@ -1,0 +1,233 @@
+#pragma once
+// A routine: one node of a tree of routines with a 64-bit id, a state, a parent, the children
+// it owns and at most one resumable body. Every task is one. Objects are pooled and reused;
+// the id, new on every use, tells one use of an object from the next.
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <span>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/IResumer.h"
+#include "Zarn_MainLibrary/Library/Manager/CTask/Internal/TypedPool.h"
+
+namespace Engine {
+class AsyncOperation;
+class CustomYieldInstruction;
+} // namespace Engine
+
+namespace Zarn::Tasks {
+
+template <class T>
+class CTask;
+template <class T>
+class TaskRoutine;
+class RoutineBase;
+class RoutineManager;
+class RoutineExtensions;
+
+namespace Internal {
+class PromiseBase;
+template <class T>
+class Resumer;
+} // namespace Internal
+
+// Any task, whatever its result type, where a combinator takes a sequence of routines.
+class RoutineRef {
+public:
+    RoutineRef(RoutineBase* routine) : routine_(routine) {}
+    template <class U>
+    RoutineRef(const CTask<U>& task);
+    RoutineBase* get() const { return routine_; }
+
+private:
+    RoutineBase* routine_;
+};
+
+class RoutineBase : public Internal::Poolable {
+public:
+    enum class State : int32_t { NotStarted = 0, Running = 1, Finished = 2 };
+
+    // A boxed body. The running flag lets a body be released while it runs: its box, and the
+    // coroutine frame in it, are given back only when that resume has returned.
+    class IStateMachineRef : public Internal::Poolable {
+    public:
+        virtual ~IStateMachineRef() = default;
+        virtual void MoveNext() = 0;
+        // Drops the body (a coroutine frame is destroyed here).
+        virtual void Clear() = 0;
+
+    private:
+        friend class RoutineBase;
+        bool running = false;
+        bool releasePending = false;
+    };
+
+    template <class T>
+    class StateMachineRef final : public IStateMachineRef {
+    public:
+        T value{};
+        void MoveNext() override { value.MoveNext(); }
+        void Clear() override { value = T{}; }
+    };
+
+    // Debug flag offered to the hot-fix code; nothing reads it.
+    static inline bool TracingEnabled = false;
+
+    RoutineBase(const RoutineBase&) = delete;
+    RoutineBase& operator=(const RoutineBase&) = delete;
+
+    uint64_t Id() const { return id; }
+    bool IsDead() const { return id == 0; }
+    bool IsCompleted() const { return state == State::Finished; }
+    State GetState() const { return state; }
+    RoutineManager* Manager() const { return manager; }
+    RoutineBase* Parent() const { return parent; }
+    const std::vector<RoutineBase*>& Children() const { return children; }
+
+    // The factory of every routine: a pooled T, child of the routine whose body runs now.
+    template <class T>
+    static T* Get(bool yield);
+
+    void Start();
+    void Step();
+    void Stop() { Stop(nullptr); }
+    static void Release(RoutineBase* routine);
+    // The one continuation; a second registration replaces the first.
+    void OnCompleted(std::function<void()> continuation) { onFinish = std::move(continuation); }
+    void Trace(int32_t frame) {}
+
+    static void ClearPools();
+    static void Report();
+
+    // The waits (each a cold task, child of the current routine).
+    static CTask<void> WaitForNextFrame();
+    static CTask<void> WaitForSeconds(float seconds, bool ignoreTimeScale = false);
+    static CTask<void> WaitUntil(std::function<bool()> condition);
+    static CTask<void> WaitForCustomYieldInstruction(std::shared_ptr<Engine::CustomYieldInstruction> instruction);
+    static CTask<void> WaitForAssetBundleLoadOperation(std::shared_ptr<Engine::AsyncOperation> operation);
+    static CTask<void> WaitForAsyncOperation(std::shared_ptr<Engine::AsyncOperation> operation);
+
+    // The combinators. A braced list of tasks of one result type picks the typed forms.
+    static CTask<void> WaitForAll(std::span<const RoutineRef> routines);
+    static CTask<void> WaitForAll(std::initializer_list<RoutineRef> routines);
+    template <class T>
+    static CTask<std::vector<T>> WaitForAll(std::span<const CTask<T>> tasks);
+    template <class T>
+    static CTask<std::vector<T>> WaitForAll(std::initializer_list<CTask<T>> tasks);
+    template <class T>
+    static CTask<std::vector<T>> WaitForAll(const std::vector<CTask<T>>& tasks);
+    static CTask<void> WaitForAny(std::span<const RoutineRef> routines);
+    static CTask<void> WaitForAny(std::initializer_list<RoutineRef> routines);
+    template <class T>
+    static CTask<T> WaitForAny(std::span<const CTask<T>> tasks);
+    template <class T>
+    static CTask<T> WaitForAny(std::initializer_list<CTask<T>> tasks);
+    template <class T>
+    static CTask<T> WaitForAny(const std::vector<CTask<T>>& tasks);
+
+    static CTask<void> Continue();
+    template <class T>
+    static CTask<T> Continue(T result);
+
+    // Resumers: pooled, bound to one waiting task at a time by task and id.
+    static IResumer<>& GetResumer();
+    template <class T>
+    static IResumer<T>& GetResumer();
+    static void ReleaseResumer(IResumer<>& resumer);
+    template <class T>
+    static void ReleaseResumer(IResumer<T>& resumer);
+    static CTask<void> WaitForResumer(IResumer<>& resumer);
+    template <class T>
+    static CTask<T> WaitForResumer(IResumer<T>& resumer);
+
+    // Pool counts, for reports and tests.
+    static const Internal::TypedPool<IStateMachineRef>& StateMachinePool() { return stateMachinePool(); }
+    static const Internal::TypedPool<RoutineBase>& RoutinePool() { return pool(); }
+    static const Internal::TypedPool<IResumerBase>& ResumerPool() { return resumerPool(); }
+
+    // Tests only: empty pools with zero counts. Ids go on counting; they are never reused.
+    static void ResetForTests();
+
+protected:
+    RoutineBase() = default;
+    virtual ~RoutineBase() = default;
+
+    static RoutineBase* Current();
+    void SetParent(RoutineBase* newParent);
+    void Stop(std::exception_ptr error);
+    virtual void Reset();
+    void OnException(std::exception_ptr error);
+
+    static Internal::TypedPool<IStateMachineRef>& stateMachinePool();
+    // A pooled box holding a copy of the body (moved when given an rvalue).
+    template <class Body>
+    static IStateMachineRef* BoxBody(Body&& body)
+    {
+        auto* box = stateMachinePool().Get<StateMachineRef<std::decay_t<Body>>>();
+        box->value = std::forward<Body>(body);
+        return box;
+    }
+    // Stores a body, giving back the one it replaces.
+    IStateMachineRef* SetBody(IStateMachineRef* box);
+
+    uint64_t id = 0;
+    State state = State::NotStarted;
+    IStateMachineRef* stateMachine = nullptr;
+    RoutineManager* manager = nullptr;
+    RoutineBase* parent = nullptr;
+    std::vector<RoutineBase*> children;
+    std::function<void()> onFinish;
+    std::function<void(std::exception_ptr)> onStop;
+
+private:
+    template <class>
+    friend class CTask;
+    template <class>
+    friend class TaskRoutine;
+    template <class>
+    friend class Internal::Resumer;
+    friend class Internal::PromiseBase;
+    friend class RoutineManager;
+    friend class RoutineExtensions;
+
+    struct Frame {
+        RoutineBase* routine;
+        uint64_t id;
+    };
+
+    // The parent for a new routine: the routine whose step runs now, which must be alive.
+    static RoutineBase* CurrentForNew();
+    void Setup(bool yield, RoutineBase* newParent);
+    void ReleaseChildren();
+    void ReleaseDeadChildren();
+    void RunBody();
+    void Finish();
+    static void ReleaseBox(IStateMachineRef* box);
+    // A continuation that steps one use of a routine and nothing else.
+    static std::function<void()> StepOf(RoutineBase* routine);
+    template <class T>
+    static T* BindYield();
+
+    static void StepAll(RoutineBase* p);
+    template <class T>
+    static void StepAllResults(TaskRoutine<std::vector<T>>* p);
+    template <class T>
+    static void StepAny(TaskRoutine<T>* p);
+    template <class P, auto StepFn, class Range>
+    static P* CombineAll(const Range& routines);
+    template <class P, auto StepFn, class Range>
+    static P* CombineAny(const Range& routines);
+
+    static uint64_t& nextId();
+    static std::vector<Frame>& steppingStack();
+    static Internal::TypedPool<RoutineBase>& pool();
+    static Internal::TypedPool<IResumerBase>& resumerPool();
+};
+
+} // namespace Zarn::Tasks

@@ -1,0 +1,27 @@
+#pragma once
+// A routine manager as a free-standing engine component, offered to the hot-fix code.
+#include "Engine/Component.h"
+#include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineManager.h"
+
+namespace Zarn::Tasks {
+
+class RoutineManagerBehavior : public Engine::Component {
+public:
+    RoutineManager& Manager() { return routineManager; }
+
+    void Run(CTask<> task, RoutineManager::StopCallback onStop = {}) { routineManager.Run(task, std::move(onStop)); }
+    CTaskHandle RunHandle(CTask<> task, RoutineManager::StopCallback onStop = {})
+    {
+        return routineManager.RunHandle(task, std::move(onStop));
+    }
+    void StopAll() { routineManager.StopAll(); }
+
+    void Update() override { routineManager.Update(); }
+    void LateUpdate() override { routineManager.Flush(); }
+    void OnDestroy() override { routineManager.StopAll(); }
+
+private:
+    RoutineManager routineManager;
+};
+
+} // namespace Zarn::Tasks

@@ -1,0 +1,58 @@
+#pragma once
+// The pooled object behind a task: a routine with a result. TaskRoutine<void> stands for the
+// task without a result, the only kind a routine manager takes as a root.
+#include <exception>
+#include <functional>
+#include <utility>
+
+#include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineBase.h"
+
+namespace Zarn::Tasks {
+
+template <class T>
+class TaskRoutine final : public RoutineBase {
+public:
+    TaskRoutine() = default;
+
+    void SetResult(T value)
+    {
+        result = std::move(value);
+        state = State::Finished;
+    }
+    const T& GetResult() const { return result; }
+
+    template <class Body>
+    IStateMachineRef* StartBody(Body&& body) { return SetBody(BoxBody(std::forward<Body>(body))); }
+
+protected:
+    void Reset() override
+    {
+        result = T{};
+        RoutineBase::Reset();
+    }
+
+private:
+    T result{};
+};
+
+template <>
+class TaskRoutine<void> final : public RoutineBase {
+public:
+    TaskRoutine() = default;
+
+    void SetResult() { state = State::Finished; }
+    void GetResult() const {}
+
+    template <class Body>
+    IStateMachineRef* StartBody(Body&& body) { return SetBody(BoxBody(std::forward<Body>(body))); }
+
+    // Makes the task a root of a manager.
+    void SetManager(RoutineManager* newManager, std::function<void(std::exception_ptr)> stopCallback)
+    {
+        SetParent(nullptr);
+        manager = newManager;
+        onStop = std::move(stopCallback);
+    }
+};
+
+} // namespace Zarn::Tasks

@@ -1,0 +1,149 @@
+// The waits, the untyped combinators and the resumer operations of RoutineBase.
+#include <stdexcept>
+
+#include "Engine/AsyncOperation.h"
+#include "Engine/Time.h"
+#include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/CTask.h"
+#include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineExtensions.h"
+#include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineManager.h"
+
+namespace Zarn::Tasks {
+namespace {
+
+float Clock(bool ignoreTimeScale) { return ignoreTimeScale ? Engine::Time::unscaledTime() : Engine::Time::time(); }
+
+void StepRoutine(RoutineBase* p) { p->Step(); }
+
+} // namespace
+
+CTask<void> RoutineBase::WaitForNextFrame()
+{
+    // Checked before anything is made: outside a body there is no manager to wake the wait.
+    RoutineBase* current = CurrentForNew();
+    if (!current)
+        throw std::logic_error("WaitForNextFrame must be awaited inside a task body");
+    if (!current->manager)
+        throw std::runtime_error("Routine is not associated with a manager!");
+    auto* task = Get<TaskRoutine<void>>(true);
+    current->manager->AddNextFrameResumer(Internal::LightResumer(task, task->id));
+    return CTask<void>(task);
+}
+
+CTask<void> RoutineBase::WaitForSeconds(float seconds, bool ignoreTimeScale)
+{
+    // The clock starts at the first step (the await), not when the task is made.
+    const float endTime = Clock(ignoreTimeScale) + seconds;
+    while (Clock(ignoreTimeScale) < endTime)
+        co_await WaitForNextFrame();
+}
+
+CTask<void> RoutineBase::WaitUntil(std::function<bool()> condition)
+{
+    if (!condition)
+        throw std::invalid_argument("WaitUntil: no condition");
+    while (!condition())
+        co_await WaitForNextFrame();
+}
+
+CTask<void> RoutineBase::WaitForCustomYieldInstruction(std::shared_ptr<Engine::CustomYieldInstruction> instruction)
+{
+    if (!instruction)
+        throw std::invalid_argument("WaitForCustomYieldInstruction: no instruction");
+    while (instruction->keepWaiting())
+        co_await WaitForNextFrame();
+}
+
+CTask<void> RoutineBase::WaitForAssetBundleLoadOperation(std::shared_ptr<Engine::AsyncOperation> operation)
+{
+    if (!operation)
+        throw std::invalid_argument("WaitForAssetBundleLoadOperation: no operation");
+    while (!operation->isDone())
+        co_await WaitForNextFrame();
+}
+
+CTask<void> RoutineBase::WaitForAsyncOperation(std::shared_ptr<Engine::AsyncOperation> operation)
+{
+    if (!operation)
+        throw std::invalid_argument("WaitForAsyncOperation: no operation");
+    if (operation->isDone())
+        co_return;
+    // If this wait is stopped first, the resumer stays out of the pool for good: the
+    // handler may still call it, and finds a task id that no longer matches.
+    IResumer<Engine::AsyncOperation*>& resumer = GetResumer<Engine::AsyncOperation*>();
+    operation->AddCompleted([r = &resumer](Engine::AsyncOperation& done) { r->Resume(&done); });
+    co_await resumer;
+    ReleaseResumer(resumer);
+}
+
+CTask<void> RoutineBase::WaitForAll(std::span<const RoutineRef> routines)
+{
+    return CTask<void>(CombineAll<TaskRoutine<void>, &RoutineBase::StepAll>(routines));
+}
+
+CTask<void> RoutineBase::WaitForAll(std::initializer_list<RoutineRef> routines)
+{
+    return WaitForAll(std::span<const RoutineRef>(routines.begin(), routines.size()));
+}
+
+void RoutineBase::StepAll(RoutineBase* p)
+{
+    for (RoutineBase* child : p->children)
+        if (child->state != State::Finished)
+            return;
+    p->Step();
+}
+
+CTask<void> RoutineBase::WaitForAny(std::span<const RoutineRef> routines)
+{
+    return CTask<void>(CombineAny<TaskRoutine<void>, &StepRoutine>(routines));
+}
+
+CTask<void> RoutineBase::WaitForAny(std::initializer_list<RoutineRef> routines)
+{
+    return WaitForAny(std::span<const RoutineRef>(routines.begin(), routines.size()));
+}
+
+CTask<void> RoutineBase::Continue()
+{
+    auto* task = Get<TaskRoutine<void>>(false);
+    task->state = State::Finished;
+    return CTask<void>(task);
+}
+
+IResumer<>& RoutineBase::GetResumer() { return *resumerPool().Get<Internal::Resumer<void>>(); }
+
+void RoutineBase::ReleaseResumer(IResumer<>& resumer)
+{
+    if (resumer.IsIdleInPool())
+        return;
+    resumer.Reset();
+    resumerPool().Release(&resumer);
+}
+
+CTask<void> RoutineBase::WaitForResumer(IResumer<>& resumer) { return Internal::WaitForResumerBody<void>(&resumer); }
+
+CTask<void> RoutineExtensions::GetAwaiter(IResumer<>& resumer)
+{
+    auto* pooled = dynamic_cast<Internal::Resumer<void>*>(&resumer);
+    if (!pooled)
+        throw std::invalid_argument("Only a resumer from GetResumer can be awaited");
+    auto* task = RoutineBase::Get<TaskRoutine<void>>(true);
+    pooled->Bind(task);
+    return CTask<void>(task);
+}
+
+CTask<void> RoutineExtensions::GetAwaiter(std::shared_ptr<Engine::AsyncOperation> operation)
+{
+    CTask<void> task = RoutineBase::WaitForAsyncOperation(std::move(operation));
+    task.Start();
+    return task;
+}
+
+CTask<void> RoutineExtensions::GetAwaiter(std::shared_ptr<Engine::CustomYieldInstruction> instruction)
+{
+    CTask<void> task = RoutineBase::WaitForCustomYieldInstruction(std::move(instruction));
+    task.Start();
+    return task;
+}
+
+} // namespace Zarn::Tasks

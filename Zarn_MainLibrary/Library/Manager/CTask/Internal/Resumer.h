@@ -1,0 +1,110 @@
+#pragma once
+// The pooled resumers. A Resume that comes before anybody waits is remembered, so the order
+// of the callback and the await does not matter; a Resume for a waiter that is gone (its id
+// no longer matches) does nothing.
+#include <cstdint>
+#include <utility>
+
+#include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/IResumer.h"
+#include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/TaskRoutine.h"
+
+namespace Zarn::Tasks::Internal {
+
+template <class T = void>
+class Resumer final : public IResumer<T> {
+public:
+    TaskRoutine<T>* routine = nullptr;
+    uint64_t id = 0;
+    T result{};
+
+    bool WasResumed() const { return wasResumed; }
+
+    void Resume(T value) override
+    {
+        if (!routine) {
+            result = std::move(value);
+            wasResumed = true;
+            return;
+        }
+        if (id != routine->Id())
+            return;
+        TaskRoutine<T>* task = routine;
+        Unbind();
+        task->SetResult(std::move(value));
+        // The waiting body goes on inside this call; it may release this resumer.
+        task->Step();
+    }
+
+    void Reset() override
+    {
+        Unbind();
+        result = T{};
+    }
+
+    void Bind(TaskRoutine<T>* task)
+    {
+        routine = task;
+        id = task->Id();
+        if (!wasResumed)
+            return;
+        task->SetResult(std::move(result));
+        result = T{};
+        Unbind();
+    }
+
+private:
+    void Unbind()
+    {
+        routine = nullptr;
+        id = 0;
+        wasResumed = false;
+    }
+
+    bool wasResumed = false;
+};
+
+template <>
+class Resumer<void> final : public IResumer<void> {
+public:
+    TaskRoutine<void>* routine = nullptr;
+    uint64_t id = 0;
+
+    bool WasResumed() const { return wasResumed; }
+
+    void Resume() override
+    {
+        if (!routine) {
+            wasResumed = true;
+            return;
+        }
+        if (id != routine->Id())
+            return;
+        TaskRoutine<void>* task = routine;
+        Unbind();
+        task->Step();
+    }
+
+    void Reset() override { Unbind(); }
+
+    void Bind(TaskRoutine<void>* task)
+    {
+        routine = task;
+        id = task->Id();
+        if (!wasResumed)
+            return;
+        task->SetResult();
+        Unbind();
+    }
+
+private:
+    void Unbind()
+    {
+        routine = nullptr;
+        id = 0;
+        wasResumed = false;
+    }
+
+    bool wasResumed = false;
+};
+
+} // namespace Zarn::Tasks::Internal

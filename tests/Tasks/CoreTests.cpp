@@ -1,0 +1,397 @@
+// Routines, task trees, ids, the builder and failures.
+#include "TaskTestSupport.h"
+
+namespace TaskTests {
+namespace {
+
+uint64_t g_firstId = 0;
+
+// Runs before any test: the first routine of the process.
+class FirstIdEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        CTask<> t = CTask<>::Create();
+        g_firstId = t.Id();
+        RoutineBase::Release(t.routine());
+    }
+};
+const auto* const g_env = ::testing::AddGlobalTestEnvironment(new FirstIdEnvironment);
+
+CTask<> LogFramesBody(std::vector<int>* frames)
+{
+    frames->push_back(Frame());
+    co_await RoutineBase::WaitForNextFrame();
+    frames->push_back(Frame());
+    co_await RoutineBase::WaitForSeconds(0.5f);
+    frames->push_back(Frame());
+}
+
+CTask<int> Answer(int value, bool* ran = nullptr)
+{
+    if (ran)
+        *ran = true;
+    co_return value;
+}
+
+CTask<> Forever(int* steps)
+{
+    for (;;) {
+        ++*steps;
+        co_await RoutineBase::WaitForNextFrame();
+    }
+}
+
+CTask<> Throwing(int depth, int* resumed)
+{
+    if (depth == 0) {
+        co_await RoutineBase::WaitForNextFrame();
+        throw std::runtime_error("deep failure");
+    }
+    co_await Throwing(depth - 1, resumed);
+    ++*resumed;
+}
+
+} // namespace
+
+TEST_F(TaskTest, BodyContinuesAtFramesZeroOneAndThree)
+{
+    std::vector<int> frames;
+    AddHook().onStart = [&] { CTaskExtension::Run(LogFramesBody(&frames)); };
+    Step(5);
+    EXPECT_EQ(frames, (std::vector<int>{0, 1, 3}));
+}
+
+TEST_F(TaskTest, FirstRoutineOfTheProcessHasIdOneAndIdsGrowOnEveryReuse)
+{
+    EXPECT_EQ(g_firstId, 1u);
+
+    CTask<> first = RoutineBase::Continue();  // outside any body: a bare task without parent
+    uint64_t firstId = first.Id();
+    RoutineBase::Release(first.routine());
+    CTask<> second = RoutineBase::Continue();
+    EXPECT_EQ(second.routine(), first.routine()) << "the pool hands the same object out again";
+    EXPECT_GT(second.Id(), firstId);
+
+    CTaskHandle stale(second);
+    RoutineBase::Release(second.routine());
+    CTask<> third = RoutineBase::Continue();
+    ASSERT_EQ(third.routine(), second.routine());
+    EXPECT_TRUE(stale.IsDead());
+    stale.Stop();
+    EXPECT_FALSE(third.IsDead()) << "a stale handle never touches the new use";
+    RoutineBase::Release(third.routine());
+}
+
+TEST_F(TaskTest, AwaitedTaskThatFinishesAtOnceStaysDeadInChildrenUntilTheStepEnds)
+{
+    struct Seen {
+        int value = 0;
+        bool dead = false;
+        bool stillChild = false;
+        int result = 0;
+    } seen;
+    CTask<> root;
+    auto body = [](Seen* s, CTask<>* self) -> CTask<> {
+        CTask<int> child = Answer(42);
+        s->value = co_await child;
+        s->dead = child.IsDead();
+        const auto& kids = self->routine()->Children();
+        s->stillChild = std::find(kids.begin(), kids.end(), child.routine()) != kids.end();
+        s->result = child.GetResult();
+    };
+    root = body(&seen, &root);
+    int before = Live();
+    CTask<int> childRef;
+    rm().Run(root);
+    EXPECT_EQ(seen.value, 42);
+    EXPECT_TRUE(seen.dead);
+    EXPECT_TRUE(seen.stillChild);
+    EXPECT_EQ(seen.result, 42) << "a finished child's result is readable in its awaiter's step";
+    EXPECT_TRUE(root.IsDead()) << "the root finished in its first step";
+    EXPECT_TRUE(root.routine()->Children().empty()) << "released at the end of that step";
+    EXPECT_EQ(Live(), before) << "child released; the dead root waits for the next update";
+    rm().Update();
+    EXPECT_EQ(Live(), before - 1);
+}
+
+TEST_F(TaskTest, ResultOfAReleasedTaskIsTheDefault)
+{
+    CTask<int> child;
+    auto body = [](CTask<int>* out) -> CTask<> {
+        *out = Answer(7);
+        (void)co_await *out;
+    };
+    rm().Run(body(&child));
+    EXPECT_TRUE(child.routine()->IsIdleInPool());
+    EXPECT_EQ(child.routine()->GetResult(), 0);
+}
+
+TEST_F(TaskTest, TaskNeverAwaitedNeverRunsAndIsReleasedAtTheCreatorsNextStep)
+{
+    bool ran = false;
+    CTask<int> made;
+    auto body = [](bool* ran, CTask<int>* made) -> CTask<> {
+        *made = Answer(1, ran);
+        co_await RoutineBase::WaitForNextFrame();
+        co_await RoutineBase::WaitForNextFrame();
+    };
+    rm().Run(body(&ran, &made));
+    EXPECT_FALSE(made.routine()->IsIdleInPool());
+    rm().Flush();
+    rm().Update();
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(made.routine()->IsIdleInPool());
+}
+
+// The cold-task trap: a task made in one step and awaited in a later one was stopped by that
+// later step before the body saw it; the await never ends.
+TEST_F(TaskTest, TaskAwaitedOneStepAfterItWasMadeNeverCompletes)
+{
+    bool ran = false;
+    bool reached = false;
+    auto body = [](bool* ran, bool* reached) -> CTask<> {
+        CTask<int> later = Answer(5, ran);
+        co_await RoutineBase::WaitForNextFrame();
+        co_await later;
+        *reached = true;
+    };
+    CTaskHandle h = rm().RunHandle(body(&ran, &reached));
+    Step(6);
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(reached);
+    EXPECT_FALSE(h.IsDead()) << "the awaiting root stays suspended for good";
+}
+
+TEST_F(TaskTest, StartedChildRunsUntilItsParentsNextStep)
+{
+    int steps = 0;
+    CTask<> child;
+    auto body = [](int* steps, CTask<>* child) -> CTask<> {
+        *child = Forever(steps);
+        child->Start();
+        co_await RoutineBase::WaitForNextFrame();
+        co_await RoutineBase::WaitForNextFrame();
+    };
+    rm().Run(body(&steps, &child));
+    EXPECT_EQ(steps, 1);
+    rm().Flush();
+    rm().Update();  // both wake, the child first (its wait was registered first)
+    EXPECT_EQ(steps, 2);
+    EXPECT_TRUE(child.routine()->IsIdleInPool()) << "the parent's step stopped and released it";
+    rm().Flush();
+    rm().Update();
+    EXPECT_EQ(steps, 2);
+}
+
+TEST_F(TaskTest, StoppingAnAwaitedRoutineLeavesItsAwaiterSuspended)
+{
+    int steps = 0;
+    bool after = false;
+    CTask<> inner;
+    auto body = [](int* steps, bool* after, CTask<>* inner) -> CTask<> {
+        *inner = Forever(steps);
+        co_await *inner;
+        *after = true;
+    };
+    StopRecord& stop = NewStopRecord();
+    CTaskHandle h = rm().RunHandle(body(&steps, &after, &inner), stop.Callback());
+    inner.Stop();
+    Step(4);
+    EXPECT_FALSE(after);
+    EXPECT_EQ(steps, 1);
+    EXPECT_FALSE(h.IsDead());
+    EXPECT_EQ(stop.calls, 0);
+}
+
+TEST_F(TaskTest, ExceptionThreeLevelsDownReachesTheRootOnceAndEmptiesTheTreeInOneUpdate)
+{
+    int liveBefore = Live();
+    int boxesBefore = LiveBoxes();
+    int resumed = 0;
+    StopRecord& stop = NewStopRecord();
+    AddHook().onStart = [&] { rm().Run(Throwing(3, &resumed), stop.Callback()); };
+    Step();
+    EXPECT_EQ(Live(), liveBefore + 5) << "root, two awaiting levels, the failing one and its wait";
+    Step();
+    EXPECT_EQ(stop.calls, 1);
+    EXPECT_EQ(stop.withError, 1);
+    EXPECT_EQ(stop.what, "deep failure");
+    EXPECT_EQ(resumed, 0) << "no awaiting body runs again";
+    EXPECT_EQ(Live(), liveBefore) << "every routine is back in its pool in that update";
+    EXPECT_EQ(LiveBoxes(), boxesBefore);
+    Step(2);
+    EXPECT_EQ(stop.calls, 1);
+}
+
+TEST_F(TaskTest, DefaultStopCallbackLogsTheExceptionOnce)
+{
+    Engine::LogCapture log;
+    int resumed = 0;
+    AddHook().onStart = [&] { CTaskExtension::Run(Throwing(1, &resumed)); };
+    Step(3);
+    EXPECT_EQ(log.Count(Engine::LogType::Exception), 1u);
+    EXPECT_TRUE(log.Contains("deep failure"));
+}
+
+TEST_F(TaskTest, ReusedTaskStartsWithoutAContinuation)
+{
+    int calls = 0;
+    CTask<> t = CTask<>::Create();
+    t.OnCompleted([&] { ++calls; });
+    RoutineBase::Release(t.routine());
+    CTask<> again = CTask<>::Create();
+    ASSERT_EQ(again.routine(), t.routine());
+    again.Step();  // no body: it finishes at once
+    EXPECT_TRUE(again.IsDead());
+    EXPECT_EQ(calls, 0);
+    RoutineBase::Release(again.routine());
+}
+
+TEST_F(TaskTest, ErrorTextsForDeadRoutinesAndMissingManagers)
+{
+    CTask<int> orphan = Answer(1);
+    try {
+        orphan.Start();
+        ADD_FAILURE() << "Start without a manager must fail";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "Routine is not associated with a manager!");
+    }
+    RoutineBase::Release(orphan.routine());
+
+    std::string text;
+    CTaskHandle self;
+    auto body = [](CTaskHandle* self, std::string* text) -> CTask<> {
+        co_await RoutineBase::WaitForNextFrame();
+        self->Stop();  // the body stops its own root and goes on
+        try {
+            (void)Answer(2);
+        } catch (const std::runtime_error& e) {
+            *text = e.what();
+        }
+        co_await RoutineBase::WaitForNextFrame();  // fails: this routine is dead
+    };
+    StopRecord& stop = NewStopRecord();
+    self = rm().RunHandle(body(&self, &text), stop.Callback());
+    Step(2);
+    EXPECT_EQ(text, "Routine is dead!");
+    EXPECT_EQ(stop.calls, 1) << "the root's stop callback ran once, without the later failure";
+    EXPECT_EQ(stop.withError, 0);
+}
+
+TEST_F(TaskTest, ChildFailingInItsFirstStepStopsTheTree)
+{
+    StopRecord& stop = NewStopRecord();
+    bool after = false;
+    auto failing = []() -> CTask<int> {
+        throw std::invalid_argument("bad input");
+        co_return 0;
+    };
+    auto body = [](bool* after, CTask<int> (*failing)()) -> CTask<> {
+        (void)co_await failing();
+        *after = true;
+    };
+    int before = Live();
+    rm().Run(body(&after, failing), stop.Callback());
+    EXPECT_FALSE(after);
+    EXPECT_EQ(stop.withError, 1);
+    EXPECT_EQ(stop.what, "bad input");
+    rm().Update();
+    EXPECT_EQ(Live(), before);
+}
+
+TEST_F(TaskTest, ExceptionFromAStopCallbackLeavesTheStep)
+{
+    auto failing = []() -> CTask<> {
+        throw std::runtime_error("inner");
+        co_return;
+    };
+    EXPECT_THROW(rm().Run(failing(), [](std::exception_ptr) { throw std::logic_error("from callback"); }),
+                 std::logic_error);
+    rm().Update();
+    EXPECT_EQ(Live(), 0);
+}
+
+// A body that is not a coroutine, driving its task through the builder operations.
+struct HandBody {
+    CTask<int> task;
+    CTask<> wait;
+    int stage = 0;
+    bool fail = false;
+    void MoveNext()
+    {
+        try {
+            if (stage == 0) {
+                stage = 1;
+                wait = RoutineBase::WaitForNextFrame();
+                wait.GetAwaiter();
+                if (!wait.IsCompleted()) {
+                    task.AwaitOnCompleted(wait, *this);
+                    return;
+                }
+            }
+            wait.GetResult();
+            if (fail)
+                throw std::runtime_error("hand-written failure");
+            task.SetResult(7);
+        } catch (...) {
+            task.SetException(std::current_exception());
+        }
+    }
+};
+
+CTask<int> HandWritten(bool fail)
+{
+    CTask<int> task = CTask<int>::Create();
+    task.Start(HandBody{task, {}, 0, fail});
+    return task.Task();
+}
+
+TEST_F(TaskTest, HandWrittenBodyDrivesATaskThroughTheBuilder)
+{
+    struct Out {
+        int value = 0;
+        int frame = -1;
+    } out;
+    auto body = [](Out* out) -> CTask<> {
+        out->value = co_await HandWritten(false);
+        out->frame = Frame();
+    };
+    AddHook().onStart = [&] { CTaskExtension::Run(body(&out)); };
+    Step(3);
+    EXPECT_EQ(out.value, 7);
+    EXPECT_EQ(out.frame, 1);
+
+    StopRecord& stop = NewStopRecord();
+    auto failing = []() -> CTask<> { (void)co_await HandWritten(true); };
+    AddHook().onStart = [&] { rm().Run(failing(), stop.Callback()); };
+    Step(3);
+    EXPECT_EQ(stop.withError, 1);
+    EXPECT_EQ(stop.what, "hand-written failure");
+}
+
+TEST_F(TaskTest, ReportShowsLiveAndIdleCountsOfTheThreePools)
+{
+    Engine::LogCapture log;
+    auto report = [&] {
+        log.Clear();
+        RoutineBase::Report();
+        return log.Texts(Engine::LogType::Info);
+    };
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(report(), (Lines{"stateMachinePool = 0/0", "pool = 0/0", "resumerPool = 0/0"}));
+
+    int steps = 0;
+    rm().Run(Forever(&steps));  // the root, its box and its next-frame wait stay live
+    rm().Run([]() -> CTask<> { co_return; }());  // dead at once; released by the update
+    IResumer<>& held = RoutineBase::GetResumer();
+    RoutineBase::ReleaseResumer(RoutineBase::GetResumer<int>());
+    rm().Update();
+    EXPECT_EQ(report(), (Lines{"stateMachinePool = 1/1", "pool = 2/1", "resumerPool = 1/1"}));
+
+    RoutineBase::ClearPools();
+    EXPECT_EQ(report(), (Lines{"stateMachinePool = 1/0", "pool = 2/0", "resumerPool = 1/0"}));
+    RoutineBase::ReleaseResumer(held);
+}
+
+} // namespace TaskTests
