@@ -1,7 +1,7 @@
 #pragma once
 // The engine's HTTP client. Transfers run on one background thread (many at once); their
 // progress and completion reach the caller on the main thread, in the frame's async phase
-// (or in an explicit Pump for code that runs without a frame loop).
+// (or in an explicit Pump or Wait for code that runs without a frame loop).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -15,24 +15,31 @@
 namespace Engine::Net {
 
 struct HttpRequest {
-    std::string url;                  // http, https or file
+    // http, https or file. Characters that may not stand in a URL (a blank, non-ASCII bytes)
+    // are percent-encoded by the client, so callers pass the text as they built it.
+    std::string url;
     std::string method = "GET";
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;                 // sent with POST/PUT
     double timeoutSeconds = 0;        // whole transfer; 0 = none
     double stallSeconds = 0;          // abort when no byte arrives for this long; 0 = none
-    std::string toFile;               // when set, the body is streamed into this file instead of memory
+    // When set, the body is streamed into this file instead of memory. The file is created
+    // (or truncated) when the transfer starts. When the transfer fails for any reason (network
+    // error, time-out, HTTP status of 400 or above, abort, shutdown) the file is removed, so a
+    // file that exists after completion holds a whole body.
+    std::string toFile;
     // Called on the main thread as bytes arrive (received, expected or -1).
     std::function<void(uint64_t, int64_t)> onProgress;
 };
 
 struct HttpResponse {
-    long status = 0;                  // HTTP status; 0 when no response came
+    long status = 0;                  // HTTP status; 0 when no response came (and for file URLs)
     std::string body;                 // empty when streamed to a file
     uint64_t received = 0;            // bytes of body received
     bool timedOut = false;
-    // Empty on success; otherwise a readable text: the network error, "timed out", or
-    // "HTTP <status>" for statuses of 400 and above.
+    // Empty on success; otherwise a readable text: the network error, a text beginning with
+    // "timed out", "aborted", or "HTTP <status>" (and the reason phrase when the server sent
+    // one) for statuses of 400 and above.
     std::string error;
     bool ok() const { return error.empty(); }
 };
@@ -41,7 +48,9 @@ class HttpOperation : public AsyncOperation {
 public:
     const HttpRequest& request() const { return request_; }
     const HttpResponse& response() const { return response_; }
-    // Stops the transfer; the operation then completes with the error "aborted".
+    // Stops the transfer at once (nothing more is written to its file, which is removed); the
+    // operation then completes with the error "aborted" at the next Pump. Does nothing on an
+    // operation that has completed.
     void Abort();
 
 private:
@@ -55,26 +64,41 @@ class HttpClient {
 public:
     static HttpClient& I();
 
-    // Starts a transfer at once. The operation completes on the main thread.
+    // Starts a transfer at once. The operation completes on the main thread; the client keeps
+    // it alive until then.
     std::shared_ptr<HttpOperation> Send(HttpRequest request);
     std::shared_ptr<HttpOperation> Get(std::string url, double timeoutSeconds = 0);
 
     // Delivers progress and completions that have arrived; the runtime calls it every frame.
+    // Main thread only.
     void Pump();
     // Pumps until the operation is done or the time runs out (tools and tests without frames).
     bool Wait(const HttpOperation& op, double seconds);
+    // Transfers started and not yet delivered as complete.
     size_t inFlight() const;
 
-    // Percent-encodes every byte that may not stand in a URL as it is (RFC 3986 unreserved
-    // and reserved characters are kept; a blank becomes %20).
+    // Percent-encodes every byte that may not stand in a URL as it is: RFC 3986 unreserved and
+    // reserved characters are kept, so is a "%" that already starts an escape; a blank becomes
+    // %20, non-ASCII bytes and other characters become %XX.
     static std::string EscapeURL(std::string_view url);
 
+    // Tests: stops every transfer without a callback (their files removed), joins the worker
+    // and starts afresh on the next Send.
+    static void ResetForTests();
+
     ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
 
 private:
+    friend class HttpOperation;
     HttpClient();
+    void Abort(uint64_t id);
+    void Shutdown();
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    uint64_t pumpToken_ = 0;
 };
 
 } // namespace Engine::Net

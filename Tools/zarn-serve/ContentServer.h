@@ -1,0 +1,66 @@
+#pragma once
+// A static content server bound to 127.0.0.1: serves the files of one folder by GET (and HEAD).
+// The tool runs one; tests run one in-process on an ephemeral port and inject faults into the
+// replies of chosen paths to see how clients cope.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Zarn::Tools {
+
+enum class ServeFault {
+    None,
+    NotFound,     // 404
+    Unavailable,  // 503
+    Truncate,     // the whole Content-Length is announced, half the body is sent, then the connection closes
+    Corrupt,      // the whole body with one byte (the middle one) inverted
+    Stall,        // the headers, then nothing until stallSeconds have passed or the server stops; then the connection closes
+    Slow,         // the body one byte at a time, slowByteSeconds apart
+};
+
+class ContentServer {
+public:
+    struct Options {
+        double stallSeconds = 10;
+        double slowByteSeconds = 0.05;
+        size_t threads = 32;   // connections served at once (kept-alive ones hold one each)
+    };
+
+    explicit ContentServer(std::filesystem::path root);
+    ContentServer(std::filesystem::path root, Options options);
+    ~ContentServer();
+    ContentServer(const ContentServer&) = delete;
+    ContentServer& operator=(const ContentServer&) = delete;
+
+    // Binds 127.0.0.1 on the port (0 for any free one), serves on a thread of its own and
+    // returns the bound port. Throws std::runtime_error when the folder is missing or the
+    // port cannot be bound.
+    int Start(int port = 0);
+    // Wakes stalled replies, closes the connections and joins the serving threads.
+    void Stop();
+    int port() const;
+    std::string url() const;   // "http://127.0.0.1:<port>"
+
+    // The next `times` requests of the path (every one when negative) get the fault; then the
+    // path is served normally. Paths are relative to the folder ("DefaultPackage/a.bundle";
+    // a leading "/" and doubled "/" do not matter).
+    void SetFault(std::string_view path, ServeFault fault, int times = -1);
+    void ClearFaults();
+    // Requests seen for a path (faulty ones included), and the most requests served at once.
+    int requests(std::string_view path) const;
+    int maxActive() const;
+
+    // The file a decoded request path names under the folder; none when the path would leave
+    // it (a ".." segment, a NUL byte, a link that points outside).
+    static std::optional<std::filesystem::path> Resolve(const std::filesystem::path& root, std::string_view requestPath);
+    // The path with its empty and "." segments dropped, as faults and counts are keyed.
+    static std::string Normalise(std::string_view path);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace Zarn::Tools

@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "NetFixture.h"
+
+using namespace NetTest;
+using Engine::Runtime;
+using Engine::Net::HttpClient;
+using Engine::Net::HttpOperation;
+using Engine::Net::HttpRequest;
+using Zarn::Tools::ServeFault;
+
+namespace {
+
+constexpr double kWait = 10;   // bound of every wait; the transfers take a fraction of it
+
+HttpRequest ToFile(std::string url, const fs::path& file)
+{
+    HttpRequest r;
+    r.url = std::move(url);
+    r.toFile = file.string();
+    return r;
+}
+
+// Pumps until every operation is done; false when the bound runs out first.
+bool WaitAll(const std::vector<std::shared_ptr<HttpOperation>>& ops)
+{
+    for (const auto& op : ops)
+        if (!HttpClient::I().Wait(*op, kWait))
+            return false;
+    return true;
+}
+
+class HttpClientTest : public NetFixture {};
+
+} // namespace
+
+TEST_F(HttpClientTest, GetsIntoMemoryAndIntoAFile)
+{
+    std::string small = "hello, content";
+    std::string large = Bytes(3 * 1024 * 1024 + 17, 1);
+    WriteFile(content / "hello.txt", small);
+    WriteFile(content / "sub" / "large.bin", large);
+    Serve();
+
+    auto inMemory = HttpClient::I().Get(Url("hello.txt"), 5);
+    auto toFile = HttpClient::I().Send(ToFile(Url("sub/large.bin"), out / "large.tmp"));
+    EXPECT_EQ(HttpClient::I().inFlight(), 2u);
+    ASSERT_TRUE(WaitAll({inMemory, toFile}));
+
+    const auto& a = inMemory->response();
+    EXPECT_TRUE(a.ok()) << a.error;
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.body, small);
+    EXPECT_EQ(a.received, small.size());
+    EXPECT_FALSE(a.timedOut);
+
+    const auto& b = toFile->response();
+    EXPECT_TRUE(b.ok()) << b.error;
+    EXPECT_EQ(b.status, 200);
+    EXPECT_TRUE(b.body.empty());
+    EXPECT_EQ(b.received, large.size());
+    EXPECT_EQ(ReadFile(out / "large.tmp"), large);
+    EXPECT_FLOAT_EQ(toFile->progress(), 1.0f);
+    EXPECT_EQ(HttpClient::I().inFlight(), 0u);
+}
+
+TEST_F(HttpClientTest, RunsManyTransfersAtOnce)
+{
+    constexpr int kCount = 24;
+    std::vector<std::string> bodies;
+    for (int i = 0; i < kCount; ++i) {
+        bodies.push_back(Bytes(i % 2 ? 40 * 1024 + i : 5, static_cast<unsigned>(i)));
+        WriteFile(content / ("f" + std::to_string(i)), bodies.back());
+    }
+    Serve();
+    // The short ones trickle, so they are held open together if the client runs them at once.
+    for (int i = 0; i < kCount; i += 2)
+        server->SetFault("f" + std::to_string(i), ServeFault::Slow);
+
+    std::vector<std::shared_ptr<HttpOperation>> ops;
+    for (int i = 0; i < kCount; ++i)
+        ops.push_back(i % 3 ? HttpClient::I().Get(Url("f" + std::to_string(i)))
+                            : HttpClient::I().Send(ToFile(Url("f" + std::to_string(i)), out / ("f" + std::to_string(i)))));
+    ASSERT_TRUE(WaitAll(ops));
+    for (int i = 0; i < kCount; ++i) {
+        const auto& r = ops[i]->response();
+        ASSERT_TRUE(r.ok()) << i << ": " << r.error;
+        EXPECT_EQ(i % 3 ? r.body : ReadFile(out / ("f" + std::to_string(i))), bodies[i]) << i;
+    }
+    EXPECT_GE(server->maxActive(), kCount / 4);
+}
+
+TEST_F(HttpClientTest, FailuresGiveReadableErrorsAndLeaveNoFile)
+{
+    WriteFile(content / "a.bin", Bytes(200 * 1024, 7));
+    Serve(/*stall=*/3);
+    struct Case {
+        const char* name;
+        ServeFault fault;
+        std::string path;
+        long status;
+        std::string error;       // the whole text, or its start when `prefix`
+        bool prefix;
+    };
+    const std::vector<Case> cases = {
+        {"404", ServeFault::NotFound, "a.bin", 404, "HTTP 404 Not Found", false},
+        {"503", ServeFault::Unavailable, "a.bin", 503, "HTTP 503 Service Unavailable", false},
+        {"missing", ServeFault::None, "nothing.bin", 404, "HTTP 404 Not Found", false},
+        {"truncated", ServeFault::Truncate, "a.bin", 200, "transfer closed with", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server->SetFault(c.path, c.fault);
+        fs::path file = out / (std::string(c.name) + ".tmp");
+        auto toFile = HttpClient::I().Send(ToFile(Url(c.path), file));
+        auto inMemory = HttpClient::I().Get(Url(c.path), 5);
+        ASSERT_TRUE(WaitAll({toFile, inMemory}));
+        for (const auto& op : {toFile, inMemory}) {
+            const auto& r = op->response();
+            EXPECT_FALSE(r.ok());
+            EXPECT_FALSE(r.timedOut);
+            EXPECT_EQ(r.status, c.status);
+            if (c.prefix)
+                EXPECT_TRUE(r.error.starts_with(c.error)) << r.error;
+            else
+                EXPECT_EQ(r.error, c.error);
+        }
+        EXPECT_FALSE(fs::exists(file));
+        server->SetFault(c.path, ServeFault::None);
+    }
+}
+
+TEST_F(HttpClientTest, StallAndTotalTimeOutsEndTheTransfer)
+{
+    WriteFile(content / "stalls.bin", Bytes(1000, 2));
+    WriteFile(content / "drips.bin", Bytes(1000, 3));
+    Serve(/*stall=*/5, /*slowByte=*/0.02);
+    server->SetFault("stalls.bin", ServeFault::Stall);
+    server->SetFault("drips.bin", ServeFault::Slow);
+
+    HttpRequest stall = ToFile(Url("stalls.bin"), out / "stall.tmp");
+    stall.stallSeconds = 0.3;
+    stall.timeoutSeconds = 8;
+    // Bytes keep coming, so only the total time-out can end this one.
+    HttpRequest total = ToFile(Url("drips.bin"), out / "total.tmp");
+    total.stallSeconds = 2;
+    total.timeoutSeconds = 0.4;
+    auto stalled = HttpClient::I().Send(stall);
+    auto slow = HttpClient::I().Send(total);
+    ASSERT_TRUE(WaitAll({stalled, slow}));
+
+    EXPECT_TRUE(stalled->response().timedOut);
+    EXPECT_EQ(stalled->response().error, "timed out: no data for 0.3 s");
+    EXPECT_EQ(stalled->response().received, 0u);
+    EXPECT_TRUE(slow->response().timedOut);
+    EXPECT_EQ(slow->response().error, "timed out after 0.4 s");
+    EXPECT_GT(slow->response().received, 0u);
+    EXPECT_LT(slow->response().received, 1000u);
+    EXPECT_FALSE(fs::exists(out / "stall.tmp"));
+    EXPECT_FALSE(fs::exists(out / "total.tmp"));
+}
+
+TEST_F(HttpClientTest, NetworkErrorsAreReadable)
+{
+    Serve();
+    std::string closed = Url("x");
+    server->Stop();
+    auto refused = HttpClient::I().Get(closed, 5);
+    HttpRequest noFolder = ToFile(Url("x"), out / "missing-folder" / "x.tmp");
+    auto cannotOpen = HttpClient::I().Send(noFolder);
+    auto badScheme = HttpClient::I().Get("gopher://127.0.0.1/x", 5);
+    ASSERT_TRUE(WaitAll({refused, cannotOpen, badScheme}));
+
+    EXPECT_EQ(refused->response().status, 0);
+    EXPECT_NE(refused->response().error.find("127.0.0.1"), std::string::npos) << refused->response().error;
+    EXPECT_FALSE(refused->response().timedOut);
+    EXPECT_EQ(cannotOpen->response().error,
+        "cannot open " + (out / "missing-folder" / "x.tmp").string() + ": No such file or directory");
+    EXPECT_FALSE(badScheme->response().ok());
+}
+
+TEST_F(HttpClientTest, ProgressAndCompletionArriveOnTheMainThreadInTheFrame)
+{
+    WriteFile(content / "drips.bin", Bytes(12, 4));
+    Serve(3, 0.02);
+    server->SetFault("drips.bin", ServeFault::Slow);
+    auto mainThread = std::this_thread::get_id();
+
+    struct Seen {
+        uint64_t received;
+        int64_t expected;
+        bool onMain;
+        bool inFrame;
+    };
+    std::vector<Seen> seen;
+    bool completedInFrame = false;
+    int completions = 0;
+    HttpRequest r;
+    r.url = Url("drips.bin");
+    r.onProgress = [&](uint64_t received, int64_t expected) {
+        seen.push_back({received, expected, std::this_thread::get_id() == mainThread, Runtime::I().inFrame()});
+    };
+    auto op = HttpClient::I().Send(r);
+    op->AddCompleted([&](Engine::AsyncOperation&) {
+        ++completions;
+        completedInFrame = Runtime::I().inFrame();
+    });
+    for (int frame = 0; frame < 2000 && !op->isDone(); ++frame) {
+        Runtime::I().Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_TRUE(op->isDone());
+    EXPECT_TRUE(op->response().ok()) << op->response().error;
+    EXPECT_EQ(completions, 1);
+    EXPECT_TRUE(completedInFrame);
+    ASSERT_GE(seen.size(), 2u);
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_TRUE(seen[i].onMain);
+        EXPECT_TRUE(seen[i].inFrame);
+        EXPECT_EQ(seen[i].expected, 12);
+        if (i > 0) {
+            EXPECT_GT(seen[i].received, seen[i - 1].received);
+        }
+    }
+    EXPECT_EQ(seen.back().received, 12u);
+    EXPECT_FLOAT_EQ(op->progress(), 1.0f);
+}
+
+TEST_F(HttpClientTest, AbortStopsWritingRemovesTheFileAndCompletesOnce)
+{
+    WriteFile(content / "drips.bin", Bytes(400, 5));
+    Serve(3, 0.01);
+    server->SetFault("drips.bin", ServeFault::Slow);
+    fs::path file = out / "drips.tmp";
+    int progressAfterAbort = 0;
+    bool aborted = false;
+    HttpRequest r = ToFile(Url("drips.bin"), file);
+    r.onProgress = [&](uint64_t, int64_t) { progressAfterAbort += aborted; };
+    auto op = HttpClient::I().Send(r);
+    int completions = 0;
+    op->AddCompleted([&](Engine::AsyncOperation&) { ++completions; });
+    // Let some bytes land first.
+    for (int i = 0; i < 500 && op->response().received < 5; ++i) {
+        HttpClient::I().Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_GE(op->response().received, 5u);
+    EXPECT_TRUE(fs::exists(file));
+
+    op->Abort();
+    aborted = true;
+    EXPECT_FALSE(fs::exists(file));   // at once, not at the next pump
+    EXPECT_FALSE(op->isDone());
+    ASSERT_TRUE(HttpClient::I().Wait(*op, kWait));
+    EXPECT_EQ(op->response().error, "aborted");
+    EXPECT_EQ(completions, 1);
+    op->Abort();
+    for (int i = 0; i < 20; ++i) {
+        HttpClient::I().Pump();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(progressAfterAbort, 0);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(HttpClient::I().inFlight(), 0u);
+}
+
+TEST_F(HttpClientTest, ShutdownStopsTransfersWithoutCallbacks)
+{
+    WriteFile(content / "stalls.bin", Bytes(100, 6));
+    WriteFile(content / "ok.txt", "fine");
+    Serve(/*stall=*/5);
+    server->SetFault("stalls.bin", ServeFault::Stall);
+    int callbacks = 0;
+    std::vector<std::shared_ptr<HttpOperation>> ops;
+    for (int i = 0; i < 4; ++i) {
+        HttpRequest r = ToFile(Url("stalls.bin"), out / ("s" + std::to_string(i)));
+        r.onProgress = [&](uint64_t, int64_t) { ++callbacks; };
+        ops.push_back(HttpClient::I().Send(r));
+        ops.back()->AddCompleted([&](Engine::AsyncOperation&) { ++callbacks; });
+    }
+    for (int i = 0; i < 500 && server->requests("stalls.bin") < 4; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+
+    HttpClient::ResetForTests();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FALSE(fs::exists(out / ("s" + std::to_string(i))));
+        EXPECT_FALSE(ops[i]->isDone());
+        ops[i]->Abort();
+    }
+    Runtime::I().RunFrames(3);
+    HttpClient::I().Pump();
+    EXPECT_EQ(callbacks, 0);
+
+    auto after = HttpClient::I().Get(Url("ok.txt"), 5);
+    ASSERT_TRUE(HttpClient::I().Wait(*after, kWait));
+    EXPECT_EQ(after->response().body, "fine");
+}
+
+TEST_F(HttpClientTest, EscapesWhatMayNotStandInAURL)
+{
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const std::vector<Case> cases = {
+        {"http://h/Version?v=1.0&t=2024-05-01 13:45:09Z", "http://h/Version?v=1.0&t=2024-05-01%2013:45:09Z"},
+        {"http://u@h:80/a/b;c=d?x=[1]&y=$!'()*+,#frag", "http://u@h:80/a/b;c=d?x=[1]&y=$!'()*+,#frag"},
+        {"-._~AZaz09", "-._~AZaz09"},
+        {"a%20b%2Fc", "a%20b%2Fc"},          // escapes already made stay as they are
+        {"100%", "100%25"},
+        {"%zz%4", "%25zz%254"},
+        {"\"<>\\^`{|}", "%22%3C%3E%5C%5E%60%7B%7C%7D"},
+        {"\xC3\xA9\xE4\xB8\xAD", "%C3%A9%E4%B8%AD"},
+        {std::string("\t\n\x7F\0", 4), "%09%0A%7F%00"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HttpClient::EscapeURL(c.in), c.out) << c.in;
+}
+
+TEST_F(HttpClientTest, SendsTextsWithBlanksAndReadsFileURLs)
+{
+    WriteFile(content / "with blank é.txt", "blank");
+    WriteFile(content / "Version", "reply");
+    Serve();
+    // Callers pass the text as they built it; the client escapes it.
+    auto named = HttpClient::I().Get(Url("with blank é.txt"), 5);
+    auto version = HttpClient::I().Get(Url("Version?v=1.0.0&pf=Android&ch=dev&t=2024-05-01 13:45:09Z"), 5);
+    auto local = HttpClient::I().Get("file://" + (content / "with blank é.txt").string());
+    HttpRequest copy = ToFile("file://" + (content / "Version").string(), out / "copy.tmp");
+    auto localToFile = HttpClient::I().Send(copy);
+    auto missing = HttpClient::I().Get("file://" + (content / "none.txt").string());
+    ASSERT_TRUE(WaitAll({named, version, local, localToFile, missing}));
+
+    EXPECT_EQ(named->response().body, "blank") << named->response().error;
+    EXPECT_EQ(version->response().body, "reply") << version->response().error;
+    EXPECT_EQ(local->response().body, "blank") << local->response().error;
+    EXPECT_TRUE(localToFile->response().ok()) << localToFile->response().error;
+    EXPECT_EQ(ReadFile(out / "copy.tmp"), "reply");
+    EXPECT_FALSE(missing->response().ok());
+    EXPECT_FALSE(missing->response().error.empty());
+}

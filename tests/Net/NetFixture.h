@@ -1,0 +1,89 @@
+#pragma once
+// A content folder of its own and a content server on an ephemeral loopback port for each test.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "Engine/Net/HttpClient.h"
+#include "Engine/Runtime.h"
+#include "Tools/zarn-serve/ContentServer.h"
+
+namespace NetTest {
+
+namespace fs = std::filesystem;
+
+// Deterministic bytes, different for each seed.
+inline std::string Bytes(size_t size, unsigned seed)
+{
+    std::string out(size, '\0');
+    uint32_t x = 2463534242u ^ (seed * 2654435761u);
+    for (auto& c : out) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x & 0xFF);
+    }
+    return out;
+}
+
+inline std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class NetFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static std::atomic<int> counter{0};
+        dir = fs::temp_directory_path() / ("zarn-net-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(dir);
+        content = dir / "content";
+        out = dir / "out";
+        fs::create_directories(content);
+        fs::create_directories(out);
+        Engine::Runtime::I().ResetForTests();
+        Engine::Net::HttpClient::ResetForTests();
+    }
+
+    void TearDown() override
+    {
+        Engine::Net::HttpClient::ResetForTests();
+        if (server)
+            server->Stop();
+        server.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    // Starts the server on the content folder; faults stall for at most `stall` seconds.
+    void Serve(double stall = 3, double slowByte = 0.02)
+    {
+        Zarn::Tools::ContentServer::Options options;
+        options.stallSeconds = stall;
+        options.slowByteSeconds = slowByte;
+        server = std::make_unique<Zarn::Tools::ContentServer>(content, options);
+        server->Start(0);
+    }
+
+    std::string Url(const std::string& path) const { return server->url() + "/" + path; }
+
+    fs::path dir, content, out;
+    std::unique_ptr<Zarn::Tools::ContentServer> server;
+};
+
+} // namespace NetTest
