@@ -26,6 +26,7 @@ public:
 
 protected:
     friend class AssetProvider;
+    friend class AssetPackage;
     friend class PackageCore;
     virtual void OnProviderDone();
     void Finish(EOperationStatus status, std::string error);
@@ -58,6 +59,7 @@ public:
     bool ActivateScene();
 
 private:
+    friend class AssetPackage;
     friend class PackageCore;
     void OnProviderDone() override;
     void Activate();

@@ -1,6 +1,7 @@
 #pragma once
 // The package's own operations: initialisation, the newest-version request, the manifest
 // update and the clean-up of unused cache files.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -54,7 +55,6 @@ protected:
     void InternalAbort() override;
 
 private:
-    void Fetch(const std::string& fileName, bool fallback, std::function<void(std::string)> then);
     void OnFetched();
     void Accept(const std::string& manifestText, bool save);
 
