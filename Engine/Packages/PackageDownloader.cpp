@@ -1,5 +1,7 @@
 #include "Engine/Packages/PackageDownloader.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "Engine/Packages/Internal/FileFetch.h"
@@ -136,7 +138,8 @@ void PackageDownloader::CancelDownload()
 
 void PackageDownloader::ReportProgress(bool force)
 {
-    int64_t bytes = CurrentDownloadBytes();
+    // A retried file starts again from 0; the figure shown never moves back for it.
+    int64_t bytes = std::max(CurrentDownloadBytes(), reportedBytes_);
     if (!force && bytes == reportedBytes_ && doneCount_ == reportedCount_)
         return;
     reportedBytes_ = bytes;

@@ -4,6 +4,8 @@
 // manifest's size and hash, and only then moved into the cache. When a file fails for good
 // the downloader stops its other transfers, ends failed and raises its error callback once.
 // A downloader that has ended (failed, cancelled or done) never writes into the cache again.
+// Its time-out is the longest a transfer may go without receiving a byte, so large files on a
+// slow but live connection are not cut off.
 #include <cstdint>
 #include <functional>
 #include <memory>

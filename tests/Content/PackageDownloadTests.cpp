@@ -144,6 +144,22 @@ TEST_F(PackageTest, AFailedFileStopsTheOtherTransfers)
     EXPECT_EQ(CountFiles(package->CacheFolder()), 0u);
     EXPECT_EQ(CountFiles(dir / "persistent/Packages/DefaultPackage/Temp"), 0u);
     EXPECT_EQ(Engine::Net::HttpClient::I().inFlight(), 0u);
+
+    // A cancelled downloader ends failed without its error callback and writes nothing.
+    server->ClearFaults();
+    for (const auto& b : manifest.bundles)
+        server->SetFault("DefaultPackage/" + b.fileName, ServeFault::Slow);
+    downloader = package->CreateResourceDownloader("Main", 10, 3, 10);
+    errors = 0;
+    downloader->OnDownloadErrorCallback = [&](const std::string&, const std::string&) { ++errors; };
+    downloader->BeginDownload();
+    ASSERT_TRUE(RunUntil([&] { return downloader->CurrentDownloadBytes() > 0; }, 10));
+    downloader->CancelDownload();
+    EXPECT_EQ(downloader->Status(), EOperationStatus::Failed);
+    RunUntil([] { return false; }, 0.3);
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(CountFiles(package->CacheFolder()), 0u);
+    EXPECT_EQ(CountFiles(dir / "persistent/Packages/DefaultPackage/Temp"), 0u);
 }
 
 TEST_F(PackageTest, AKilledDownloadResumesWithAVerifiedCache)

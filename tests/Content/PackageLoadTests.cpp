@@ -141,3 +141,21 @@ TEST_F(PackageTest, HostLoadsFetchWhatIsNotLocal)
     EXPECT_EQ(config->GetAsset<TextAsset>()->text(), "config of 1.0.0");
     EXPECT_FALSE(package->IsNeedDownloadFromRemote("Config/Config"));
 }
+
+TEST_F(PackageTest, EditorSimulationPacksTheSourceOnDemand)
+{
+    auto s = PackageManager::settings();
+    s.editorSourceRoot = dir / "editor";
+    PackageManager::Configure(s);
+    WriteSource(dir / "editor/DefaultPackage", "0.1", 1, 10);
+    auto path = PackageManager::SimulateBuild(PackageManager::BuildPipelineName, "DefaultPackage");
+    auto package = PackageManager::CreatePackage("DefaultPackage");
+    auto init = package->InitializeAsync(InitializeParameters::EditorSimulate(path));
+    ASSERT_TRUE(RunUntil([&] { return init->isDone(); }));
+    ASSERT_TRUE(init->Succeeded()) << init->Error();
+    PackageManager::SetDefaultPackage(package);
+    auto config = PackageManager::LoadAssetAsync("Config/Config");
+    ASSERT_TRUE(RunUntil([&] { return config->isDone(); }));
+    ASSERT_TRUE(config->GetAsset<TextAsset>()) << config->LastError();
+    EXPECT_EQ(config->GetAsset<TextAsset>()->text(), "config of 0.1");
+}
