@@ -27,6 +27,7 @@ struct Rule {
 struct SourceFile {
     std::string relative;   // with "/" separators
     fs::path path;
+    std::optional<std::string> data;   // generated content; none: read the path
 };
 
 std::string Lower(std::string text)
@@ -66,10 +67,19 @@ std::vector<SourceFile> ListSource(const fs::path& source)
         std::string rel = fs::relative(entry.path(), source).generic_string();
         if (rel == "package.json" || rel.front() == '.')
             continue;
-        files.push_back({rel, entry.path()});
+        files.push_back({rel, entry.path(), std::nullopt});
     }
-    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.relative < b.relative; });
     return files;
+}
+
+bool IsSafeRelative(const std::string& relative)
+{
+    if (relative.empty() || relative.front() == '/')
+        return false;
+    for (const auto& part : fs::path(relative))
+        if (!IsSafeFileName(part.string()))
+            return false;
+    return true;
 }
 
 struct Config {
@@ -145,11 +155,18 @@ PackageBuildResult PackageBuilder::Build(const PackageBuildOptions& options)
 
     struct Group {
         std::vector<std::string> tags;
-        std::vector<std::pair<PackageAsset, std::string>> assets;   // asset, source path
+        std::vector<std::pair<PackageAsset, const SourceFile*>> assets;
     };
+    std::vector<SourceFile> sources = ListSource(options.source);
+    for (const auto& g : options.generated) {
+        if (!IsSafeRelative(g.relative))
+            throw std::runtime_error(fmt::format("generated asset path \"{}\" is not a plain relative path", g.relative));
+        sources.push_back({g.relative, {}, g.data});
+    }
+    std::sort(sources.begin(), sources.end(), [](const auto& a, const auto& b) { return a.relative < b.relative; });
     std::map<std::string, Group> groups;
     std::unordered_set<std::string> locations;
-    for (const auto& f : ListSource(options.source)) {
+    for (const auto& f : sources) {
         fs::path rel(f.relative);
         std::string location = (rel.parent_path() / rel.stem()).generic_string();
         if (!locations.insert(location).second)
@@ -170,7 +187,7 @@ PackageBuildResult PackageBuilder::Build(const PackageBuildOptions& options)
         a.location = location;
         a.path = f.relative;
         a.kind = KindOf(rel.extension().string());
-        g.assets.emplace_back(std::move(a), f.path.string());
+        g.assets.emplace_back(std::move(a), &f);
     }
 
     PackageBuildResult result;
@@ -181,9 +198,9 @@ PackageBuildResult PackageBuilder::Build(const PackageBuildOptions& options)
     for (auto& [name, g] : groups) {
         std::vector<BundleEntry> entries;
         for (auto& [asset, source] : g.assets) {
-            auto data = ReadWholeFile(source);
+            auto data = source->data ? source->data : ReadWholeFile(source->path);
             if (!data)
-                throw std::runtime_error(fmt::format("cannot read {}", source));
+                throw std::runtime_error(fmt::format("cannot read {}", source->path.string()));
             entries.push_back({asset.path, asset.kind, std::move(*data)});
         }
         std::string body = BundleFormat::WriteBody(name, entries);

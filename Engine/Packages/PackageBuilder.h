@@ -20,6 +20,13 @@
 
 namespace Engine::Packages {
 
+// Content that a build step makes instead of reading it from the source folder (for example a
+// compressed database or a signed image); it is packed as if it were a file at that path.
+struct GeneratedAsset {
+    std::string relative;   // "Config/Config.bytes", with "/" separators
+    std::string data;
+};
+
 struct PackageBuildOptions {
     std::filesystem::path source;
     std::filesystem::path output;            // the server folder: output/<package>/...
@@ -29,6 +36,8 @@ struct PackageBuildOptions {
     // Bundles with one of these tags go into the built-in copy; empty: every bundle.
     std::vector<std::string> builtinTags;
     std::string manifestPrefix = PackageFiles::DefaultPrefix;
+    // Added by build steps; a path that a source file has too is an error.
+    std::vector<GeneratedAsset> generated;
 };
 
 struct PackageBuildResult {

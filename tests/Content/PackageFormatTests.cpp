@@ -102,6 +102,24 @@ TEST(PackageFormat, BuilderNamesBundlesByContentAndWritesTheBuiltinCopy)
     EXPECT_NE(changed.manifest.bundles[changed.manifest.FindAsset("Config/Config")->bundle].fileName,
         m.bundles[m.FindAsset("Config/Config")->bundle].fileName);
 
+    // What a build step makes is packed like a file; it may neither leave the folder nor
+    // shadow a source file.
+    options.generated = {{"Config/Generated.bytes", "made by a step"}};
+    auto generated = PackageBuilder::Build(options);
+    const auto* made = generated.manifest.FindAsset("Config/Generated");
+    ASSERT_TRUE(made);
+    const auto& madeIn = generated.manifest.bundles[made->bundle];
+    auto bundle = Engine::AssetBundle::LoadFromFile((generated.packageFolder / madeIn.fileName).string(), madeIn.crc,
+        BundleFormat::LeadingByteCount(madeIn.name));
+    ASSERT_TRUE(bundle);
+    EXPECT_EQ(bundle->Find("Config/Generated.bytes")->data, "made by a step");
+    for (const char* bad : {"../x.bytes", "/abs.bytes", "Config/Config.txt"}) {
+        SCOPED_TRACE(bad);
+        options.generated = {{bad, "x"}};
+        EXPECT_THROW(PackageBuilder::Build(options), std::runtime_error);
+    }
+    options.generated.clear();
+
     options.version = "../1";
     EXPECT_THROW(PackageBuilder::Build(options), std::runtime_error);
     fs::remove_all(dir);
