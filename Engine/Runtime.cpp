@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Engine/Log.h"
+#include "Engine/PlayerPrefs.h"
 #include "Engine/Time.h"
 
 namespace Engine {
@@ -121,6 +122,8 @@ void Runtime::Quit()
         if (Component* c = order_[i]; c && c->awoken_ && c->isActiveAndEnabled())
             Guard([c] { c->OnApplicationQuit(); });
     quitting_ = true;
+    // After the quit handlers, so that what they store is kept too.
+    Guard([] { PlayerPrefs::Flush(); });
 }
 
 void Runtime::LoadScene(std::string name)

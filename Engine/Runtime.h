@@ -36,7 +36,8 @@ public:
     // Application notifications.
     void SendFocus(bool hasFocus);
     void SendPause(bool paused);
-    // Sends OnApplicationQuit to every component (once) and marks the application as quitting.
+    // Sends OnApplicationQuit to every component (once), marks the application as quitting and
+    // flushes the preference store.
     void Quit();
     bool quitting() const { return quitting_; }
 

@@ -147,8 +147,9 @@ void SceneObject::Attach(std::unique_ptr<Component> component)
     if (!activeInHierarchy())
         return;
     c->awoken_ = true;
+    auto life = c->Life(); // Awake may destroy the component at once
     Runtime::Guard([c] { c->Awake(); });
-    if (c->IsAlive() && !c->destroying_ && c->enabled_ && !c->onEnableCalled_ && activeInHierarchy()) {
+    if (life->alive && !c->destroying_ && c->enabled_ && !c->onEnableCalled_ && activeInHierarchy()) {
         c->onEnableCalled_ = true;
         Runtime::Guard([c] { c->OnEnable(); });
     }
@@ -218,6 +219,17 @@ Quaternion Transform::rotation() const
     for (Transform* p = parent(); p; p = p->parent())
         q = p->localRotation * q;
     return q;
+}
+
+void Transform::setRotation(Quaternion world)
+{
+    Transform* p = parent();
+    if (!p) {
+        localRotation = world;
+        return;
+    }
+    Quaternion r = p->rotation();
+    localRotation = Quaternion{-r.x, -r.y, -r.z, r.w} * world;
 }
 
 Vector3 Transform::lossyScale() const

@@ -15,6 +15,7 @@ public:
     Vector3 position() const;
     void setPosition(Vector3 world);
     Quaternion rotation() const;
+    void setRotation(Quaternion world);
     Vector3 lossyScale() const;
     Vector3 TransformPoint(Vector3 local) const;
 };

@@ -2,9 +2,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
+#include "Engine/Device.h"
 #include "Engine/Log.h"
 #include "Engine/Runtime.h"
 #include "Engine/SceneObject.h"
@@ -15,7 +18,16 @@ namespace {
 struct Options {
     int frames = 300;
     double step = 1.0 / 30.0;
+    std::string data; // the device's data folder
 };
+
+// The player ships its built-in resources and streaming data beside the executable.
+std::filesystem::path ExecutableFolder()
+{
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::current_path() : exe.parent_path();
+}
 
 bool ParseInt(const char* text, int& out)
 {
@@ -39,7 +51,7 @@ bool ParseDouble(const char* text, double& out)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: zarn-player [--frames N] [--step SECONDS]\n");
+    std::fprintf(stderr, "usage: zarn-player [--frames N] [--step SECONDS] [--data FOLDER]\n");
     return 2;
 }
 
@@ -53,6 +65,8 @@ int main(int argc, char** argv)
         if (!std::strcmp(argv[i], "--frames") && hasValue) {
             if (!ParseInt(argv[++i], options.frames))
                 return Usage();
+        } else if (!std::strcmp(argv[i], "--data") && hasValue && argv[i + 1][0]) {
+            options.data = argv[++i];
         } else if (!std::strcmp(argv[i], "--step") && hasValue) {
             if (!ParseDouble(argv[++i], options.step))
                 return Usage();
@@ -60,6 +74,13 @@ int main(int argc, char** argv)
             return Usage();
         }
     }
+
+    auto folder = ExecutableFolder();
+    auto profile = Engine::DeviceProfile::ForDataFolder(options.data.empty() ? (folder / "device-data").string()
+                                                                             : options.data);
+    profile.resourcesFolder = (folder / "Resources").string();
+    profile.streamingAssetsPath = (folder / "StreamingAssets").string();
+    Engine::Device::SetProfile(profile);
 
     Engine::Time::SetClock(std::make_shared<Engine::FixedStepClock>(options.step));
     auto& runtime = Engine::Runtime::I();

@@ -1,6 +1,7 @@
 #include "Engine/Net/HttpClient.h"
 
 #include <curl/curl.h>
+#include <pthread.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -454,6 +455,14 @@ HttpClient::HttpClient()
 {
     curl_global_init(CURL_GLOBAL_DEFAULT);
     pumpToken_ = Runtime::I().AddPump(FramePhase::Async, [this] { Pump(); });
+    pthread_atfork(nullptr, nullptr, &HttpClient::ForgetAfterFork);
+}
+
+void HttpClient::ForgetAfterFork()
+{
+    // Joining or cleaning up would wait for a thread that does not exist in this process, and
+    // the parent's locks may be held; the parent's state is left behind untouched.
+    (void)I().impl_.release();
 }
 
 HttpClient::~HttpClient()

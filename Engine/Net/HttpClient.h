@@ -86,6 +86,9 @@ public:
     // and starts afresh on the next Send.
     static void ResetForTests();
 
+    // A child made by fork() has no worker thread: it forgets the parent's transfers (they
+    // never complete there) and starts afresh on its next Send.
+
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -95,6 +98,7 @@ private:
     HttpClient();
     void Abort(uint64_t id);
     void Shutdown();
+    static void ForgetAfterFork();
 
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -344,4 +348,37 @@ TEST_F(HttpClientTest, SendsTextsWithBlanksAndReadsFileURLs)
     EXPECT_EQ(ReadFile(out / "copy.tmp"), "reply");
     EXPECT_FALSE(missing->response().ok());
     EXPECT_FALSE(missing->response().error.empty());
+}
+
+TEST_F(HttpClientTest, AForkedChildStartsAfresh)
+{
+    WriteFile(content / "ok.txt", "fine");
+    WriteFile(content / "stalls.bin", "x");
+    Serve(/*stall=*/5);
+    server->SetFault("stalls.bin", ServeFault::Stall);
+    // The parent has a worker and a transfer in flight when it forks.
+    auto parents = HttpClient::I().Get(Url("stalls.bin"), 8);
+    for (int i = 0; i < 500 && server->requests("stalls.bin") < 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto op = HttpClient::I().Get(Url("ok.txt"), 5);
+        bool fine = HttpClient::I().Wait(*op, kWait) && op->response().body == "fine";
+        ::_exit(fine ? 0 : 1);
+    }
+    int status = -1;
+    for (int i = 0; i < 2000; ++i) {
+        if (::waitpid(child, &status, WNOHANG) == child)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (!WIFEXITED(status)) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        FAIL() << "the child did not finish";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    parents->Abort();
 }

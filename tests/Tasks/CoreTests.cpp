@@ -394,4 +394,179 @@ TEST_F(TaskTest, ReportShowsLiveAndIdleCountsOfTheThreePools)
     RoutineBase::ReleaseResumer(held);
 }
 
+
+CTask<> UntilOpen(const bool* open)
+{
+    while (!*open)
+        co_await RoutineBase::WaitForNextFrame();
+}
+
+CTask<> StepsAfter(CTask<> awaited, int* steps)
+{
+    co_await awaited;
+    ++*steps;
+}
+
+// A completion that arrives after the awaiting task's object has been reused for another
+// task must not step that other task.
+TEST_F(TaskTest, LateCompletionDoesNotStepTheReuseOfTheAwaitingObject)
+{
+    bool open = false;
+    CTask<> gate = UntilOpen(&open);
+    rm().Run(gate);
+    int oldSteps = 0;
+    CTask<> awaiting = StepsAfter(gate, &oldSteps);
+    CTaskHandle h = rm().RunHandle(awaiting);
+    h.Stop();
+    rm().Update();  // releases the stopped root
+    ASSERT_TRUE(awaiting.routine()->IsIdleInPool());
+
+    bool never = false;
+    int steps = 0;
+    auto reuseBody = [](const bool* never, int* steps) -> CTask<> {
+        co_await UntilOpen(never);
+        ++*steps;
+    };
+    CTask<> reuse = reuseBody(&never, &steps);
+    ASSERT_EQ(reuse.routine(), awaiting.routine()) << "the pool hands the object out again";
+    rm().Run(reuse);
+    open = true;
+    rm().Flush();
+    rm().Update();  // the gate finishes here; its continuation names the old use
+    EXPECT_TRUE(gate.IsDead());
+    EXPECT_EQ(oldSteps, 0);
+    EXPECT_EQ(steps, 0) << "the new use was not stepped";
+    EXPECT_FALSE(reuse.IsDead());
+}
+
+// A stop callback that stops its own root again runs once, not recursively.
+TEST_F(TaskTest, StopCallbackThatStopsItsOwnRootRunsOnce)
+{
+    int calls = 0;
+    int steps = 0;
+    CTask<> root = Forever(&steps);
+    rm().Run(root, [&](std::exception_ptr) {
+        ++calls;
+        root.Stop();
+    });
+    root.Stop();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(root.IsDead());
+
+    int resumed = 0;
+    CTask<> failing = Throwing(1, &resumed);
+    rm().Run(failing, [&](std::exception_ptr e) {
+        ++calls;
+        failing.Stop();
+    });
+    rm().Flush();
+    rm().Update();
+    EXPECT_EQ(calls, 2) << "the failure reached the callback once";
+}
+
+// However many holders release one use, the object goes into the pool once: the next two
+// tasks are two different objects.
+TEST_F(TaskTest, ReleasingAnIdleObjectDoesNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TaskTest&, CTask<>)> giveTwoOwners;
+    };
+    const Case cases[] = {
+        {"released twice",
+         [](TaskTest&, CTask<> t) {
+             t.Stop();
+             RoutineBase::Release(t.routine());
+             RoutineBase::Release(t.routine());
+         }},
+        {"run twice",
+         [](TaskTest& f, CTask<> t) {
+             f.rm().Run(t);
+             f.rm().Run(t);
+             f.rm().Update();
+         }},
+        {"a root given to a combinator",
+         [](TaskTest& f, CTask<> t) {
+             f.rm().Run(t);
+             auto both = [](CTask<> t) -> CTask<> {
+                 CTask<> all = RoutineBase::WaitForAll({t});
+                 co_await all;
+             };
+             f.rm().Run(both(t));
+             f.rm().Update();  // the combinator released t; its root slot must not again
+             f.rm().Update();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTask<> t = []() -> CTask<> { co_return; }();
+        TaskRoutine<void>* object = t.routine();
+        int idleBefore = Idle();
+        c.giveTwoOwners(*this, t);
+        EXPECT_TRUE(object->IsIdleInPool());
+        CTask<> a = CTask<>::Create();
+        CTask<> b = CTask<>::Create();
+        EXPECT_NE(a.routine(), b.routine());
+        RoutineBase::Release(a.routine());
+        RoutineBase::Release(b.routine());
+        EXPECT_GE(Idle(), idleBefore + 1);
+        EXPECT_EQ(Live(), 0);
+    }
+}
+
+// A routine released by a holder other than its parent leaves the parent's list, so the
+// parent cannot release a later use of the object.
+TEST_F(TaskTest, RoutineReleasedByAnotherHolderLeavesItsParent)
+{
+    CTask<int> child;
+    auto body = [](CTask<int>* child) -> CTask<> {
+        *child = Answer(3);
+        co_await RoutineBase::WaitForNextFrame();
+    };
+    CTask<> root = body(&child);
+    rm().Run(root);
+    RoutineBase::Release(child.routine());
+    EXPECT_EQ(root.routine()->Children().size(), 1u) << "only the next-frame wait is left";
+    CTask<int> reuse = CTask<int>::Create();
+    ASSERT_EQ(reuse.routine(), child.routine());
+    rm().Flush();
+    rm().Update();  // the root's step releases its children
+    EXPECT_FALSE(reuse.IsDead()) << "the parent did not touch the new use";
+    RoutineBase::Release(reuse.routine());
+}
+
+// Steady state: the same work every frame takes everything from the pools.
+TEST_F(TaskTest, SteadyStateDoesNotGrowThePools)
+{
+    auto child = []() -> CTask<int> {
+        co_await RoutineBase::WaitForNextFrame();
+        co_return 1;
+    };
+    auto loop = [](CTask<int> (*child)(), int* sum) -> CTask<> {
+        for (;;) {
+            *sum += co_await child();
+            IResumer<int>& r = RoutineBase::GetResumer<int>();
+            r.Resume(2);
+            *sum += co_await r;
+            RoutineBase::ReleaseResumer(r);
+            CTask<std::vector<int>> all = RoutineBase::WaitForAll({child(), child()});
+            *sum += (co_await all)[1];
+        }
+    };
+    int sum = 0;
+    AddHook().onStart = [&] { CTaskExtension::Run(loop(child, &sum)); };
+    Step(8);
+    auto counts = [] {
+        return std::vector<size_t>{size_t(Live()), size_t(Idle()), size_t(LiveBoxes()),
+                                   size_t(RoutineBase::StateMachinePool().IdleCount()),
+                                   size_t(RoutineBase::ResumerPool().IdleCount()),
+                                   Internal::FramePool::HeapCount()};
+    };
+    auto warm = counts();
+    int sumWarm = sum;
+    Step(60);
+    EXPECT_GT(sum, sumWarm);
+    EXPECT_EQ(counts(), warm);
+}
+
 } // namespace TaskTests

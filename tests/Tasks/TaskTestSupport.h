@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Engine/Log.h"
@@ -18,16 +19,19 @@
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/CTaskExtension.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineManager.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/CTaskMgr.h"
+#include "Zarn_MainLibrary/Library/Manager/CTask/Internal/FramePool.h"
 
 namespace TaskTests {
 
 using namespace Zarn::Tasks;
 using Zarn::CTaskMgr;
 
-// Runs a callback from a component's Start or Update, so a test can act inside a frame.
+// Runs a callback from a component's Start, Update or LateUpdate, so a test can act inside
+// a frame. Hooks are added after the task manager, so their LateUpdate runs after its swap.
 struct Hook : Engine::Component {
     std::function<void()> onStart;
     std::function<void()> onUpdate;
+    std::function<void()> onLateUpdate;
     void Start() override
     {
         if (onStart)
@@ -36,7 +40,12 @@ struct Hook : Engine::Component {
     void Update() override
     {
         if (onUpdate)
-            onUpdate();
+            std::exchange(onUpdate, nullptr)();
+    }
+    void LateUpdate() override
+    {
+        if (onLateUpdate)
+            std::exchange(onLateUpdate, nullptr)();
     }
 };
 
@@ -82,7 +91,10 @@ protected:
         for (int i = 0; i < frames; ++i)
             Engine::Runtime::I().Step();
     }
+public:
     RoutineManager& rm() { return mgr->Manager(); }
+
+protected:
     static int Live() { return RoutineBase::RoutinePool().LiveCount(); }
     static int Idle() { return RoutineBase::RoutinePool().IdleCount(); }
     static int LiveBoxes() { return RoutineBase::StateMachinePool().LiveCount(); }

@@ -201,7 +201,9 @@ void RoutineBase::Reset()
     Stop(nullptr);
     state = State::NotStarted;
     SetBody(nullptr);
-    parent = nullptr;
+    // Released by someone other than its parent (a holder calling Release): leave the
+    // parent's list too, or the parent would later release a new use of this object.
+    SetParent(nullptr);
     manager = nullptr;
 }
 

@@ -117,18 +117,24 @@ public:
     static CTask<void> WaitForAll(std::span<const RoutineRef> routines);
     static CTask<void> WaitForAll(std::initializer_list<RoutineRef> routines);
     template <class T>
+        requires(!std::is_void_v<T>)
     static CTask<std::vector<T>> WaitForAll(std::span<const CTask<T>> tasks);
     template <class T>
+        requires(!std::is_void_v<T>)
     static CTask<std::vector<T>> WaitForAll(std::initializer_list<CTask<T>> tasks);
     template <class T>
+        requires(!std::is_void_v<T>)
     static CTask<std::vector<T>> WaitForAll(const std::vector<CTask<T>>& tasks);
     static CTask<void> WaitForAny(std::span<const RoutineRef> routines);
     static CTask<void> WaitForAny(std::initializer_list<RoutineRef> routines);
     template <class T>
+        requires(!std::is_void_v<T>)
     static CTask<T> WaitForAny(std::span<const CTask<T>> tasks);
     template <class T>
+        requires(!std::is_void_v<T>)
     static CTask<T> WaitForAny(std::initializer_list<CTask<T>> tasks);
     template <class T>
+        requires(!std::is_void_v<T>)
     static CTask<T> WaitForAny(const std::vector<CTask<T>>& tasks);
 
     static CTask<void> Continue();

@@ -125,6 +125,7 @@ void RoutineBase::StepAny(TaskRoutine<T>* p)
 }
 
 template <class T>
+    requires(!std::is_void_v<T>)
 CTask<std::vector<T>> RoutineBase::WaitForAll(std::span<const CTask<T>> tasks)
 {
     using P = TaskRoutine<std::vector<T>>;
@@ -132,30 +133,35 @@ CTask<std::vector<T>> RoutineBase::WaitForAll(std::span<const CTask<T>> tasks)
 }
 
 template <class T>
+    requires(!std::is_void_v<T>)
 CTask<std::vector<T>> RoutineBase::WaitForAll(std::initializer_list<CTask<T>> tasks)
 {
     return WaitForAll(std::span<const CTask<T>>(tasks.begin(), tasks.size()));
 }
 
 template <class T>
+    requires(!std::is_void_v<T>)
 CTask<std::vector<T>> RoutineBase::WaitForAll(const std::vector<CTask<T>>& tasks)
 {
     return WaitForAll(std::span<const CTask<T>>(tasks));
 }
 
 template <class T>
+    requires(!std::is_void_v<T>)
 CTask<T> RoutineBase::WaitForAny(std::span<const CTask<T>> tasks)
 {
     return CTask<T>(CombineAny<TaskRoutine<T>, &RoutineBase::StepAny<T>>(tasks));
 }
 
 template <class T>
+    requires(!std::is_void_v<T>)
 CTask<T> RoutineBase::WaitForAny(std::initializer_list<CTask<T>> tasks)
 {
     return WaitForAny(std::span<const CTask<T>>(tasks.begin(), tasks.size()));
 }
 
 template <class T>
+    requires(!std::is_void_v<T>)
 CTask<T> RoutineBase::WaitForAny(const std::vector<CTask<T>>& tasks)
 {
     return WaitForAny(std::span<const CTask<T>>(tasks));

@@ -1,0 +1,34 @@
+#pragma once
+// What the running application knows about itself and its device, read from the device profile.
+#include <string>
+
+#include "Engine/Device.h"
+
+namespace Engine {
+
+class Application {
+public:
+    static RuntimePlatform platform() { return Device::Profile().platform; }
+    static bool isEditor();
+    static const std::string& persistentDataPath() { return Device::Profile().persistentDataPath; }
+    static const std::string& temporaryCachePath() { return Device::Profile().temporaryCachePath; }
+    static const std::string& streamingAssetsPath() { return Device::Profile().streamingAssetsPath; }
+    static const std::string& productName() { return Device::Profile().productName; }
+    static const std::string& version() { return Device::Profile().version; }
+    static const std::string& identifier() { return Device::Profile().identifier; }
+    static const std::string& engineVersion() { return Device::Profile().engineVersion; }
+    static SystemLanguage systemLanguage() { return Device::Profile().systemLanguage; }
+    static NetworkReachability internetReachability() { return Device::Profile().internetReachability; }
+
+    // Asks the runtime to quit: components get OnApplicationQuit and the preferences are flushed.
+    static void Quit();
+    static void OpenURL(std::string url);
+};
+
+class SystemInfo {
+public:
+    static const std::string& deviceModel() { return Device::Profile().deviceModel; }
+    static int systemMemorySize() { return Device::Profile().systemMemorySize; }
+};
+
+} // namespace Engine

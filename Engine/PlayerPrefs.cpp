@@ -1,0 +1,195 @@
+#include "Engine/PlayerPrefs.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+#include "Engine/Device.h"
+#include "Engine/IO/AtomicFile.h"
+#include "Engine/Log.h"
+#include "Engine/Text/NumberFormat.h"
+
+namespace Engine {
+namespace {
+
+using nlohmann::json;
+
+constexpr int kFormatVersion = 1;
+
+json FloatToJson(float value)
+{
+    // JSON has no NaN or infinities; keep them as their texts.
+    if (std::isfinite(value))
+        return value;
+    return std::isnan(value) ? "NaN" : value > 0 ? "Infinity" : "-Infinity";
+}
+
+float FloatFromJson(const json& j)
+{
+    if (j.is_number())
+        return j.get<float>();
+    std::string text = j.get<std::string>();
+    if (text == "NaN")
+        return NAN;
+    if (text == "Infinity")
+        return INFINITY;
+    if (text == "-Infinity")
+        return -INFINITY;
+    throw std::runtime_error("not a float: " + text);
+}
+
+} // namespace
+
+PreferenceStore::PreferenceStore(std::filesystem::path file) : file_(std::move(file)) { Load(); }
+
+void PreferenceStore::Load()
+{
+    if (file_.empty())
+        return;
+    std::error_code ec;
+    if (!std::filesystem::exists(file_, ec))
+        return;
+    try {
+        json doc = json::parse(IO::ReadAllText(file_));
+        if (!doc.is_object() || doc.value("version", 0) != kFormatVersion || !doc.contains("entries") ||
+            !doc["entries"].is_object())
+            throw std::runtime_error("not a preference file of this version");
+        std::map<std::string, Value, std::less<>> loaded;
+        for (const auto& [key, entry] : doc["entries"].items()) {
+            const std::string type = entry.at("type").get<std::string>();
+            const json& v = entry.at("value");
+            if (type == "string")
+                loaded[key] = v.get<std::string>();
+            else if (type == "int")
+                loaded[key] = v.get<int32_t>();
+            else if (type == "float")
+                loaded[key] = FloatFromJson(v);
+            else
+                throw std::runtime_error("unknown value type '" + type + "' of key '" + key + "'");
+        }
+        values_ = std::move(loaded);
+    } catch (const std::exception& e) {
+        // Keep the unreadable file for inspection instead of overwriting it with the next save.
+        std::filesystem::path aside = file_;
+        aside += ".corrupt";
+        std::filesystem::rename(file_, aside, ec);
+        Log::Error("PlayerPrefs: cannot read '" + file_.string() + "' (" + e.what() + "); starting empty, the file is kept as '" +
+                   aside.string() + "'");
+    }
+}
+
+void PreferenceStore::Put(std::string_view key, Value value)
+{
+    auto it = values_.find(key);
+    if (it == values_.end())
+        values_.emplace(std::string(key), std::move(value));
+    else
+        it->second = std::move(value);
+    dirty_ = true;
+}
+
+void PreferenceStore::SetString(std::string_view key, std::string value) { Put(key, std::move(value)); }
+
+void PreferenceStore::SetInt(std::string_view key, int32_t value) { Put(key, value); }
+
+void PreferenceStore::SetFloat(std::string_view key, float value) { Put(key, value); }
+
+std::string PreferenceStore::GetString(std::string_view key, std::string_view defaultValue) const
+{
+    auto it = values_.find(key);
+    if (it != values_.end())
+        if (auto* v = std::get_if<std::string>(&it->second))
+            return *v;
+    return std::string(defaultValue);
+}
+
+int32_t PreferenceStore::GetInt(std::string_view key, int32_t defaultValue) const
+{
+    auto it = values_.find(key);
+    if (it != values_.end())
+        if (auto* v = std::get_if<int32_t>(&it->second))
+            return *v;
+    return defaultValue;
+}
+
+float PreferenceStore::GetFloat(std::string_view key, float defaultValue) const
+{
+    auto it = values_.find(key);
+    if (it != values_.end())
+        if (auto* v = std::get_if<float>(&it->second))
+            return *v;
+    return defaultValue;
+}
+
+bool PreferenceStore::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+void PreferenceStore::DeleteKey(std::string_view key)
+{
+    auto it = values_.find(key);
+    if (it == values_.end())
+        return;
+    values_.erase(it);
+    dirty_ = true;
+}
+
+void PreferenceStore::DeleteAll()
+{
+    if (!values_.empty())
+        dirty_ = true;
+    values_.clear();
+}
+
+void PreferenceStore::Save()
+{
+    if (file_.empty()) {
+        dirty_ = false;
+        return;
+    }
+    json entries = json::object();
+    for (const auto& [key, value] : values_) {
+        if (auto* s = std::get_if<std::string>(&value))
+            entries[key] = {{"type", "string"}, {"value", *s}};
+        else if (auto* i = std::get_if<int32_t>(&value))
+            entries[key] = {{"type", "int"}, {"value", *i}};
+        else
+            entries[key] = {{"type", "float"}, {"value", FloatToJson(std::get<float>(value))}};
+    }
+    json doc = {{"version", kFormatVersion}, {"entries", std::move(entries)}};
+    try {
+        // A value that is not valid UTF-8 gets U+FFFD in its place rather than failing the save.
+        IO::WriteAllTextAtomic(file_, doc.dump(1, '\t', false, json::error_handler_t::replace));
+        dirty_ = false;
+    } catch (const std::exception& e) {
+        Log::Error(std::string("PlayerPrefs: cannot save (") + e.what() + ")");
+    }
+}
+
+void PreferenceStore::Flush()
+{
+    if (dirty_)
+        Save();
+}
+
+std::unique_ptr<PreferenceStore>& PlayerPrefs::Instance()
+{
+    static std::unique_ptr<PreferenceStore> store;
+    return store;
+}
+
+PreferenceStore& PlayerPrefs::Store()
+{
+    auto& store = Instance();
+    if (!store)
+        store = std::make_unique<PreferenceStore>(Device::Profile().preferencesFile);
+    return *store;
+}
+
+void PlayerPrefs::Flush()
+{
+    if (auto& store = Instance())
+        store->Flush();
+}
+
+void PlayerPrefs::ResetForTests() { Instance().reset(); }
+
+} // namespace Engine

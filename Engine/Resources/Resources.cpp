@@ -1,0 +1,217 @@
+#include "Engine/Resources/Resources.h"
+
+#include <fmt/format.h>
+
+#include <map>
+#include <system_error>
+#include <typeindex>
+#include <utility>
+#include <vector>
+
+#include "Engine/ComponentRegistry.h"
+#include "Engine/Device.h"
+#include "Engine/IO/AtomicFile.h"
+
+namespace Engine {
+namespace {
+
+using nlohmann::json;
+
+std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>, std::less<>>& Cache()
+{
+    static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>, std::less<>> cache;
+    return cache;
+}
+
+// Resource paths come from code and from the hot-fix side: they stay inside the folder.
+bool IsInsideFolder(std::string_view path)
+{
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos ||
+        path.find('\0') != std::string_view::npos)
+        return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t slash = path.find('/', start);
+        std::string_view part = path.substr(start, slash == std::string_view::npos ? path.npos : slash - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        if (slash == std::string_view::npos)
+            break;
+        start = slash + 1;
+    }
+    return true;
+}
+
+std::string LastPart(std::string_view path)
+{
+    size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+void CheckNode(const json& node, const std::string& where)
+{
+    if (!node.is_object())
+        throw ResourceError(where + ": expected an object, found " + node.type_name());
+    auto expect = [&](const char* key, bool ok, const char* what) {
+        if (node.contains(key) && !ok)
+            throw ResourceError(where + "." + key + ": expected " + what);
+    };
+    expect("name", node.value("name", json()).is_string(), "a text");
+    expect("active", node.value("active", json()).is_boolean(), "true or false");
+    expect("layer", node.value("layer", json()).is_number_integer(), "an integer");
+    expect("components", node.value("components", json()).is_array(), "an array");
+    expect("children", node.value("children", json()).is_array(), "an array");
+    if (node.contains("layer")) {
+        const json& layer = node["layer"];
+        if (layer.is_number_unsigned() ? layer.get<uint64_t>() > 31 : layer.get<int64_t>() < 0 || layer.get<int64_t>() > 31)
+            throw ResourceError(where + ".layer: expected 0 to 31");
+    }
+    if (auto it = node.find("components"); it != node.end())
+        for (size_t i = 0; i < it->size(); ++i) {
+            const json& c = (*it)[i];
+            std::string at = fmt::format("{}.components[{}]", where, i);
+            if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+                throw ResourceError(at + ": expected an object with a \"type\" text");
+            if (c.contains("fields") && !c["fields"].is_object())
+                throw ResourceError(at + ".fields: expected an object");
+        }
+    if (auto it = node.find("children"); it != node.end())
+        for (size_t i = 0; i < it->size(); ++i)
+            CheckNode((*it)[i], fmt::format("{}.children[{}]", where, i));
+}
+
+// The template being made live, for the reference fields.
+thread_local SceneObject* g_instantiating = nullptr;
+
+struct Pending {
+    const json* fields;
+    Component* component;
+    const ComponentRegistry::Entry* entry;
+    std::string where;
+};
+
+// Adds the node's components and children to the object made for it.
+void Build(const json& node, SceneObject& o, std::vector<Pending>& pending, const std::string& where)
+{
+    o.layer = node.value("layer", 0);
+    if (auto it = node.find("components"); it != node.end())
+        for (size_t i = 0; i < it->size(); ++i) {
+            const json& c = (*it)[i];
+            const std::string type = c["type"].get<std::string>();
+            const ComponentRegistry::Entry* entry = ComponentRegistry::Find(type);
+            if (!entry)
+                throw ResourceError(fmt::format("{}.components[{}]: the component type '{}' is not registered",
+                                                where, i, type));
+            Component& component = entry->create(o);
+            if (auto f = c.find("fields"); f != c.end() && entry->apply)
+                pending.push_back({&*f, &component, entry, fmt::format("{}.components[{}] ({})", where, i, type)});
+        }
+    if (auto it = node.find("children"); it != node.end())
+        for (size_t i = 0; i < it->size(); ++i) {
+            const json& child = (*it)[i];
+            SceneObject& c = SceneObject::Create(child.value("name", "GameObject"), &o);
+            c.SetActive(child.value("active", true));
+            Build(child, c, pending, fmt::format("{}.children[{}]", where, i));
+        }
+}
+
+} // namespace
+
+ObjectTemplate::ObjectTemplate(std::string path, nlohmann::json tree)
+    : path_(std::move(path)), name_(tree.value("name", LastPart(path_))), tree_(std::move(tree))
+{
+}
+
+std::shared_ptr<void> Resources::LoadCached(const std::type_info& type, std::string_view path,
+                                            std::initializer_list<std::string_view> suffixes, Maker make,
+                                            std::string& error)
+{
+    error.clear();
+    auto key = std::make_pair(std::type_index(type), std::string(path));
+    if (auto it = Cache().find(key); it != Cache().end())
+        return it->second;
+    if (!IsInsideFolder(path)) {
+        error = fmt::format("Resources: '{}' is not a path inside the built-in resources", path);
+        return nullptr;
+    }
+    std::filesystem::path folder = Device::Profile().resourcesFolder;
+    for (std::string_view suffix : suffixes) {
+        std::filesystem::path file = folder / (std::string(path) + std::string(suffix));
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(file, ec))
+            continue;
+        try {
+            auto made = make(path, IO::ReadAllText(file));
+            Cache()[key] = made;
+            return made;
+        } catch (const std::exception& e) {
+            error = fmt::format("Resources: cannot read '{}' ({}): {}", path, file.string(), e.what());
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<void> Resources::MakeTemplate(std::string_view path, const std::string& text)
+{
+    json tree;
+    try {
+        tree = json::parse(text);
+    } catch (const json::parse_error& e) {
+        throw ResourceError(e.what());
+    }
+    CheckNode(tree, "template");
+    return std::make_shared<ObjectTemplate>(std::string(path), std::move(tree));
+}
+
+std::shared_ptr<void> Resources::MakeText(std::string_view path, const std::string& text)
+{
+    auto asset = std::make_shared<TextAsset>();
+    asset->name = LastPart(path);
+    asset->text = text;
+    return asset;
+}
+
+void Resources::ResetForTests() { Cache().clear(); }
+
+SceneObject& ResolveTemplatePath(std::string_view path, const std::string& where)
+{
+    if (!g_instantiating)
+        throw Json::JsonError("JSON " + where + ": a reference can only be read while a template is made live");
+    SceneObject* found = path.empty() ? g_instantiating : g_instantiating->FindChild(path);
+    if (!found)
+        throw Json::JsonError(fmt::format("JSON {}: the template has no object '{}'", where, path));
+    return *found;
+}
+
+SceneObject& Instantiate(const ObjectTemplate& original, SceneObject* parent)
+{
+    std::vector<Pending> pending;
+    SceneObject* root = nullptr;
+    SceneObject* outer = g_instantiating; // a component's field reader may make a template too
+    try {
+        root = &SceneObject::Create(original.name());
+        root->SetActive(false); // nothing wakes before the whole copy exists
+        Build(original.tree(), *root, pending, "template");
+        g_instantiating = root;
+        for (const Pending& p : pending) {
+            try {
+                p.entry->apply(*p.component, *p.fields);
+            } catch (const std::exception& e) {
+                throw ResourceError(p.where + ": " + e.what());
+            }
+        }
+        g_instantiating = outer;
+    } catch (const std::exception& e) {
+        g_instantiating = outer;
+        if (root)
+            SceneObject::DestroyImmediate(root);
+        throw ResourceError(fmt::format("Instantiate '{}': {}", original.path(), e.what()));
+    }
+    if (parent)
+        root->SetParent(parent);
+    root->SetActive(original.tree().value("active", true));
+    return *root;
+}
+
+} // namespace Engine

@@ -1,0 +1,114 @@
+#pragma once
+// Built-in resources by path, as the application ships them in the device profile's resources
+// folder. A path has no extension ("VersionCheck/VersionCheckUI"); the kind asked for picks the
+// file:
+//   ObjectTemplate  <path>.prefab.json   a tree of scene objects with components and fields
+//   TextAsset       <path>.txt, .json, .bytes, .csv or .xml (the first that exists)
+//   any record T    <path>.asset.json    a configuration asset read by the JSON mapper
+// A loaded resource is kept, so every load of a path gives the same object until the cache is
+// reset. Nothing at the path gives none without a word; a file that is there but cannot be
+// read gives none and one error line.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+
+#include "Engine/Json/JsonMapper.h"
+#include "Engine/Json/RefJson.h"
+#include "Engine/Log.h"
+#include "Engine/SceneObject.h"
+
+namespace Engine {
+
+class ResourceError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TextAsset {
+public:
+    std::string name; // the last part of the path
+    std::string text; // the file's bytes as they are
+    std::span<const uint8_t> bytes() const { return {reinterpret_cast<const uint8_t*>(text.data()), text.size()}; }
+};
+
+// A scene-object template, checked when it is loaded:
+//   {"name": "Screen", "active": true, "layer": 5,
+//    "components": [{"type": "Transform", "fields": {"localScale": {"x": 1, "y": 1, "z": 1}}},
+//                   {"type": "VersionCheckUI", "fields": {"logo": {"$ref": "Logo"}}}],
+//    "children": [{"name": "Logo", ...}]}
+// Every key is optional; a missing name takes the file's. Component types are found by name in
+// the ComponentRegistry; a field {"$ref": "a/b"} names an object of the same template by its
+// path below the template's root ("" is the root itself).
+class ObjectTemplate {
+public:
+    ObjectTemplate(std::string path, nlohmann::json tree);
+    const std::string& path() const { return path_; }
+    const std::string& name() const { return name_; }
+    const nlohmann::json& tree() const { return tree_; }
+
+private:
+    std::string path_;
+    std::string name_;
+    nlohmann::json tree_;
+};
+
+class Resources {
+public:
+    template <class T>
+    static std::shared_ptr<T> Load(std::string_view path)
+    {
+        std::string error;
+        auto loaded = TryLoad<T>(path, error);
+        if (!loaded && !error.empty())
+            Log::Error(error);
+        return loaded;
+    }
+
+    // As Load, but leaves the error text to the caller instead of logging it; the text stays
+    // empty when there is simply nothing at the path.
+    template <class T>
+    static std::shared_ptr<T> TryLoad(std::string_view path, std::string& error)
+    {
+        std::shared_ptr<void> loaded;
+        if constexpr (std::is_same_v<T, ObjectTemplate>)
+            loaded = LoadCached(typeid(T), path, {".prefab.json"}, &MakeTemplate, error);
+        else if constexpr (std::is_same_v<T, TextAsset>)
+            loaded = LoadCached(typeid(T), path, {".txt", ".json", ".bytes", ".csv", ".xml"}, &MakeText, error);
+        else
+            loaded = LoadCached(typeid(T), path, {".asset.json"}, &MakeRecord<T>, error);
+        return std::static_pointer_cast<T>(loaded);
+    }
+
+    // Tests: forget every loaded resource.
+    static void ResetForTests();
+
+private:
+    using Maker = std::shared_ptr<void> (*)(std::string_view path, const std::string& text);
+
+    static std::shared_ptr<void> LoadCached(const std::type_info& type, std::string_view path,
+                                            std::initializer_list<std::string_view> suffixes, Maker make,
+                                            std::string& error);
+    static std::shared_ptr<void> MakeTemplate(std::string_view path, const std::string& text);
+    static std::shared_ptr<void> MakeText(std::string_view path, const std::string& text);
+    template <class T>
+    static std::shared_ptr<void> MakeRecord(std::string_view path, const std::string& text)
+    {
+        return std::make_shared<T>(Json::ToObject<T>(text));
+    }
+};
+
+// Makes a live copy of the template in the scene, under the parent or at the root. Every
+// object and component exists and has its fields before the first Awake runs, as the template's
+// active flags then allow. A template that cannot be made (an unknown component type, a field
+// of the wrong type, a reference to nothing) throws ResourceError and leaves nothing behind.
+SceneObject& Instantiate(const ObjectTemplate& original, SceneObject* parent = nullptr);
+
+} // namespace Engine

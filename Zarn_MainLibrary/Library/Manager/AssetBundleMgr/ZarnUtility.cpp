@@ -1,0 +1,32 @@
+#include "Zarn_MainLibrary/Library/Manager/AssetBundleMgr/ZarnUtility.h"
+
+#include "Engine/Application.h"
+
+using Engine::Application;
+using Engine::RuntimePlatform;
+
+std::string ZarnUtility::Platform() { return GetPlatform(Application::platform()); }
+
+std::string ZarnUtility::GetPlatform(RuntimePlatform platform)
+{
+    switch (platform) {
+    case RuntimePlatform::OSXPlayer: return "OSXUniversal";
+    case RuntimePlatform::WindowsPlayer: return "Windows";
+    case RuntimePlatform::IPhonePlayer: return "iOS";
+    case RuntimePlatform::Android: return "Android";
+    case RuntimePlatform::WebGLPlayer: return "WebGL";
+    case RuntimePlatform::PS4: return "PS4";
+    case RuntimePlatform::XboxOne: return "XboxOne";
+    default: return "";
+    }
+}
+
+std::string ZarnUtility::PersistentDataPath() { return Application::persistentDataPath(); }
+
+std::string ZarnUtility::PersistentDataURL() { return "file://" + PersistentDataPath(); }
+
+std::string ZarnUtility::TemporaryCacheURL() { return "file://" + Application::temporaryCachePath(); }
+
+std::string ZarnUtility::StreamingAssetsPath() { return Application::streamingAssetsPath(); }
+
+std::string ZarnUtility::StreamingAssetsURL() { return StreamingAssetsPath(); }

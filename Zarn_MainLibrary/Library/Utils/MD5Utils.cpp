@@ -1,0 +1,292 @@
+#include "Zarn_MainLibrary/Library/Utils/MD5Utils.h"
+
+#include <nettle/cbc.h>
+#include <nettle/des.h>
+#include <nettle/md5.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+#include "Engine/IO/AtomicFile.h"
+#include "Engine/Net/HttpClient.h"
+#include "Engine/Text/Base64.h"
+#include "Engine/Text/NumberFormat.h"
+#include "Engine/Text/Utf8.h"
+#include "Zarn_MainLibrary/Library/Utils/CLog.h"
+#include "Zarn_MainLibrary/Library/Utils/ContentKeys.h"
+
+namespace Zarn {
+namespace {
+
+using Bytes = MD5Utils::Bytes;
+
+class CryptographicError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Keys {
+    std::array<uint8_t, 8> rgbIV;
+    int32_t addend;
+};
+
+Keys& CurrentKeys()
+{
+    static Keys keys{ContentKeys::DesIV(), ContentKeys::DesKeyAddend()};
+    return keys;
+}
+
+std::string Hex(const uint8_t (&digest)[MD5_DIGEST_SIZE], bool upper)
+{
+    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    std::string out;
+    out.reserve(2 * MD5_DIGEST_SIZE);
+    for (uint8_t b : digest) {
+        out += digits[b >> 4];
+        out += digits[b & 0x0F];
+    }
+    return out;
+}
+
+std::string Digest(std::span<const uint8_t> data, bool upper = false)
+{
+    md5_ctx ctx;
+    md5_init(&ctx);
+    md5_update(&ctx, data.size(), data.data());
+    uint8_t digest[MD5_DIGEST_SIZE];
+    md5_digest(&ctx, sizeof digest, digest);
+    return Hex(digest, upper);
+}
+
+std::span<const uint8_t> AsBytes(std::string_view text)
+{
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+class FileReader {
+public:
+    explicit FileReader(const std::string& path) : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+        if (fd_ < 0)
+            throw std::system_error(errno, std::generic_category(), "cannot open '" + path + "'");
+    }
+    ~FileReader() { ::close(fd_); }
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    int64_t Length() const
+    {
+        struct stat st{};
+        if (::fstat(fd_, &st) != 0)
+            throw std::system_error(errno, std::generic_category(), "cannot inspect '" + path_ + "'");
+        return st.st_size;
+    }
+
+    // Reads up to size bytes; 0 at the end of the file.
+    size_t Read(uint8_t* into, size_t size)
+    {
+        for (;;) {
+            ssize_t n = ::read(fd_, into, size);
+            if (n >= 0)
+                return static_cast<size_t>(n);
+            if (errno != EINTR)
+                throw std::system_error(errno, std::generic_category(), "cannot read '" + path_ + "'");
+        }
+    }
+
+private:
+    std::string path_;
+    int fd_;
+};
+
+std::string DigestFile(const std::string& file, int64_t* size)
+{
+    FileReader reader(file);
+    if (size)
+        *size = reader.Length();
+    md5_ctx ctx;
+    md5_init(&ctx);
+    uint8_t buffer[64 * 1024];
+    while (size_t n = reader.Read(buffer, sizeof buffer))
+        md5_update(&ctx, n, buffer);
+    uint8_t digest[MD5_DIGEST_SIZE];
+    md5_digest(&ctx, sizeof digest, digest);
+    return Hex(digest, false);
+}
+
+// The key is the first eight characters of the decimal text of key + addend, summed in 32-bit
+// two's complement like the tool that encrypts the images.
+std::array<uint8_t, 8> BuildKey(int32_t key)
+{
+    auto sum = static_cast<int32_t>(static_cast<uint32_t>(key) + static_cast<uint32_t>(CurrentKeys().addend));
+    std::string text = Engine::Text::FormatInteger(sum);
+    if (text.size() < 8)
+        throw std::out_of_range("DES key: the key text is shorter than 8 characters");
+    std::array<uint8_t, 8> out{};
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<uint8_t>(text[i]);
+    return out;
+}
+
+des_ctx MakeCipher(const std::array<uint8_t, 8>& key)
+{
+    des_ctx ctx;
+    if (!des_set_key(&ctx, key.data()))
+        throw CryptographicError("DES: the key is a known weak key");
+    return ctx;
+}
+
+void EncryptBlocks(const void* ctx, size_t length, uint8_t* dst, const uint8_t* src)
+{
+    des_encrypt(static_cast<const des_ctx*>(ctx), length, dst, src);
+}
+
+void DecryptBlocks(const void* ctx, size_t length, uint8_t* dst, const uint8_t* src)
+{
+    des_decrypt(static_cast<const des_ctx*>(ctx), length, dst, src);
+}
+
+Bytes Encrypt(std::span<const uint8_t> plain, const std::array<uint8_t, 8>& key)
+{
+    des_ctx ctx = MakeCipher(key);
+    size_t pad = DES_BLOCK_SIZE - plain.size() % DES_BLOCK_SIZE;
+    Bytes data(plain.begin(), plain.end());
+    data.insert(data.end(), pad, static_cast<uint8_t>(pad));
+    auto iv = CurrentKeys().rgbIV;
+    cbc_encrypt(&ctx, EncryptBlocks, DES_BLOCK_SIZE, iv.data(), data.size(),
+                data.data(), data.data());
+    return data;
+}
+
+Bytes Decrypt(std::span<const uint8_t> cipher, const std::array<uint8_t, 8>& key)
+{
+    if (cipher.empty() || cipher.size() % DES_BLOCK_SIZE != 0)
+        throw CryptographicError("DES: the length of the data to decrypt is not a positive multiple of 8");
+    des_ctx ctx = MakeCipher(key);
+    Bytes data(cipher.size());
+    auto iv = CurrentKeys().rgbIV;
+    cbc_decrypt(&ctx, DecryptBlocks, DES_BLOCK_SIZE, iv.data(), data.size(),
+                data.data(), cipher.data());
+    uint8_t pad = data.back();
+    bool valid = pad >= 1 && pad <= DES_BLOCK_SIZE;
+    for (size_t i = 0; valid && i < pad; ++i)
+        valid = data[data.size() - 1 - i] == pad;
+    if (!valid)
+        throw CryptographicError("DES: padding is invalid and cannot be removed");
+    data.resize(data.size() - pad);
+    return data;
+}
+
+// Runs one DES operation the way the utilities promise: any failure becomes one error line.
+template <class F>
+auto Guarded(F&& run) -> std::optional<decltype(run())>
+{
+    try {
+        return run();
+    } catch (const std::exception& e) {
+        CLog::Error(e.what());
+    } catch (...) {
+        CLog::Error("DES: unknown failure");
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string MD5Utils::MD5ByteFile(std::span<const uint8_t> data) { return Digest(data); }
+
+std::string MD5Utils::MD5File(const std::string& file) { return DigestFile(file, nullptr); }
+
+Tasks::CTask<bool> MD5Utils::MD5FileURL(std::string fileURL, std::string md5)
+{
+    std::shared_ptr<Engine::Net::HttpOperation> request = Engine::Net::HttpClient::I().Get(fileURL);
+    co_await Tasks::RoutineBase::WaitForAsyncOperation(request);
+    const Engine::Net::HttpResponse& response = request->response();
+    if (!response.error.empty()) {
+        CLog::Error(response.error + " URL:" + fileURL);
+        co_return false;
+    }
+    const auto* body = reinterpret_cast<const uint8_t*>(response.body.data());
+    co_return MD5ByteFile(std::span<const uint8_t>(body, response.body.size())) == md5;
+}
+
+std::string MD5Utils::MD5File(const std::string& file, int64_t& size) { return DigestFile(file, &size); }
+
+std::string MD5Utils::MD5Server(std::string_view str, bool isLower) { return Digest(AsBytes(str), !isLower); }
+
+std::string MD5Utils::MD5(std::string_view source) { return Digest(AsBytes(source)); }
+
+std::optional<Bytes> MD5Utils::EncryptDES(const std::optional<Bytes>& srcBs, int32_t key)
+{
+    return Guarded([&] {
+        auto desKey = BuildKey(key);
+        if (!srcBs)
+            throw std::invalid_argument("DES: the data to encrypt is none");
+        return Encrypt(*srcBs, desKey);
+    });
+}
+
+std::optional<Bytes> MD5Utils::DecryptDES(const std::optional<Bytes>& srcBs, int32_t key)
+{
+    return Guarded([&] {
+        auto desKey = BuildKey(key);
+        if (!srcBs)
+            throw std::invalid_argument("DES: the data to decrypt is none");
+        return Decrypt(*srcBs, desKey);
+    });
+}
+
+std::optional<std::string> MD5Utils::EncryptDES(const std::optional<std::string>& srcBs, int32_t key)
+{
+    if (!srcBs)
+        throw std::invalid_argument("EncryptDES: the text to encrypt is none");
+    auto bytes = AsBytes(*srcBs);
+    auto cipher = EncryptDES(std::optional<Bytes>(Bytes(bytes.begin(), bytes.end())), key);
+    if (!cipher)
+        return std::nullopt;
+    return Engine::Text::Base64Encode(*cipher);
+}
+
+std::optional<std::string> MD5Utils::DecryptDES(const std::optional<std::string>& srcBs, int32_t key)
+{
+    if (!srcBs || srcBs->empty())
+        return srcBs;
+    auto plain = DecryptDES(std::optional<Bytes>(Engine::Text::Base64Decode(*srcBs)), key);
+    if (!plain)
+        return std::nullopt;
+    return Engine::Text::DecodeUtf8(std::string_view(reinterpret_cast<const char*>(plain->data()), plain->size()));
+}
+
+void MD5Utils::EncryptDESFile(const std::string& inFilePath, const std::string& outFilePath, int32_t key)
+{
+    Guarded([&] {
+        auto desKey = BuildKey(key);
+        // Read all of the input before the output is touched: the output may be the input.
+        Bytes plain;
+        {
+            FileReader reader(inFilePath);
+            int64_t length = reader.Length();
+            plain.resize(static_cast<size_t>(length));
+            size_t got = 0;
+            while (got < plain.size()) {
+                size_t n = reader.Read(plain.data() + got, plain.size() - got);
+                if (n == 0)
+                    throw std::runtime_error("EncryptDESFile: '" + inFilePath + "' ended before its length");
+                got += n;
+            }
+        }
+        Engine::IO::WriteAllBytesAtomic(outFilePath, Encrypt(plain, desKey));
+        return true;
+    });
+}
+
+void MD5Utils::UseKeysForTests(std::array<uint8_t, 8> iv, int32_t addend) { CurrentKeys() = {iv, addend}; }
+
+void MD5Utils::ResetForTests() { CurrentKeys() = {ContentKeys::DesIV(), ContentKeys::DesKeyAddend()}; }
+
+} // namespace Zarn

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "Engine/Application.h"
+#include "Engine/Device.h"
+#include "Engine/IO/AtomicFile.h"
+#include "Engine/Log.h"
+#include "Engine/PlayerPrefs.h"
+#include "Engine/Runtime.h"
+#include "Engine/SceneObject.h"
+#include "Engine/TextEditor.h"
+
+using namespace Engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+class DeviceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root_ = fs::temp_directory_path() / ("zarn-device-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        Device::SetProfile(DeviceProfile::ForDataFolder(root_.string()));
+        PlayerPrefs::ResetForTests();
+        Runtime::I().ResetForTests();
+    }
+    void TearDown() override
+    {
+        PlayerPrefs::ResetForTests();
+        Device::ResetForTests();
+        Runtime::I().ResetForTests();
+        fs::remove_all(root_);
+    }
+    fs::path prefsFile() const { return Device::Profile().preferencesFile; }
+
+    fs::path root_;
+};
+
+struct StoresOnQuit : Component {
+    void OnApplicationQuit() override { PlayerPrefs::SetString("quit", "seen"); }
+};
+
+} // namespace
+
+TEST_F(DeviceTest, ValuesAreTypedAndDefaultsApply)
+{
+    PreferenceStore store("");
+    EXPECT_EQ(store.GetString("none"), "");
+    EXPECT_EQ(store.GetInt("none"), 0);
+    EXPECT_EQ(store.GetFloat("none"), 0.0f);
+    EXPECT_EQ(store.GetString("none", "d"), "d");
+    EXPECT_EQ(store.GetInt("none", -1), -1);
+    store.SetInt("n", 7);
+    store.SetFloat("f", 0.25f);
+    store.SetString("s", "text");
+    EXPECT_EQ(store.GetInt("n"), 7);
+    EXPECT_EQ(store.GetFloat("f"), 0.25f);
+    EXPECT_EQ(store.GetString("s"), "text");
+    // A value of another type reads as absent; setting replaces the type.
+    EXPECT_EQ(store.GetString("n", "d"), "d");
+    EXPECT_EQ(store.GetInt("f", 3), 3);
+    store.SetString("n", "now text");
+    EXPECT_EQ(store.GetInt("n", 5), 5);
+    EXPECT_TRUE(store.HasKey("n"));
+    store.DeleteKey("n");
+    EXPECT_FALSE(store.HasKey("n"));
+    store.DeleteAll();
+    EXPECT_FALSE(store.HasKey("s") || store.HasKey("f"));
+}
+
+TEST_F(DeviceTest, SavedValuesSurviveARestartAndUnsavedOnesDoNot)
+{
+    {
+        PreferenceStore store(prefsFile());
+        store.SetString("ELangType-name", "\xE4\xB8\xAD\xE6\x96\x87 \"quoted\"\n");
+        store.SetInt("ELangType", 7);
+        store.SetInt("min", INT32_MIN);
+        store.SetFloat("f", 0.1f);
+        store.SetFloat("nan", NAN);
+        store.SetFloat("inf", -INFINITY);
+        store.Save();
+        store.SetInt("unsaved", 1); // lost with the process
+    }
+    PreferenceStore again(prefsFile());
+    EXPECT_EQ(again.GetString("ELangType-name"), "\xE4\xB8\xAD\xE6\x96\x87 \"quoted\"\n");
+    EXPECT_EQ(again.GetInt("ELangType"), 7);
+    EXPECT_EQ(again.GetInt("min"), INT32_MIN);
+    EXPECT_EQ(again.GetFloat("f"), 0.1f);
+    EXPECT_TRUE(std::isnan(again.GetFloat("nan")));
+    EXPECT_EQ(again.GetFloat("inf"), -INFINITY);
+    EXPECT_FALSE(again.HasKey("unsaved"));
+    EXPECT_FALSE(again.dirty());
+    // Only the store's own file is left: the temporary file was renamed into place.
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(prefsFile().parent_path()))
+        files.push_back(e.path());
+    EXPECT_EQ(files, std::vector<fs::path>{prefsFile()});
+}
+
+TEST_F(DeviceTest, PreferencesLiveOutsideThePersistentFolder)
+{
+    PlayerPrefs::SetInt("k", 1);
+    PlayerPrefs::Save();
+    fs::remove_all(Application::persistentDataPath()); // what the repair action may do
+    PlayerPrefs::ResetForTests();
+    EXPECT_EQ(PlayerPrefs::GetInt("k"), 1);
+}
+
+TEST_F(DeviceTest, QuitFlushesTheStoreAfterTheQuitHandlers)
+{
+    SceneObject::Create("listener").AddComponent<StoresOnQuit>();
+    Runtime::I().Step();
+    PlayerPrefs::SetInt("pending", 3);
+    PlayerPrefs::DeleteKey("never there");
+    Application::Quit();
+    EXPECT_EQ(Device::quitRequests(), 1);
+    EXPECT_TRUE(Runtime::I().quitting());
+    PlayerPrefs::ResetForTests();
+    EXPECT_EQ(PlayerPrefs::GetInt("pending"), 3);
+    EXPECT_EQ(PlayerPrefs::GetString("quit"), "seen");
+}
+
+TEST_F(DeviceTest, AnUnreadableFileIsKeptAsideAndTheStoreStartsEmpty)
+{
+    fs::create_directories(prefsFile().parent_path());
+    std::ofstream(prefsFile()) << "{\"version\":1,\"entries\":{\"a\":{\"type\":\"int\",\"value\":";
+    LogCapture log;
+    PreferenceStore store(prefsFile());
+    EXPECT_FALSE(store.HasKey("a"));
+    EXPECT_EQ(log.Count(LogType::Error), 1u);
+    fs::path aside = prefsFile();
+    aside += ".corrupt";
+    EXPECT_TRUE(fs::exists(aside));
+    store.SetInt("b", 2);
+    store.Save();
+    EXPECT_EQ(PreferenceStore(prefsFile()).GetInt("b"), 2);
+    EXPECT_EQ(IO::ReadAllText(aside), "{\"version\":1,\"entries\":{\"a\":{\"type\":\"int\",\"value\":");
+}
+
+TEST_F(DeviceTest, AFailedSaveIsLoggedAndStaysPending)
+{
+    fs::create_directories(root_);
+    std::ofstream(root_ / "blocker") << "x";
+    PreferenceStore store(root_ / "blocker" / "prefs.json"); // its folder is a file
+    store.SetInt("k", 1);
+    LogCapture log;
+    store.Save();
+    EXPECT_EQ(log.Count(LogType::Error), 1u);
+    EXPECT_TRUE(store.dirty());
+}
+
+TEST_F(DeviceTest, ApplicationReadsTheProfileAndRecordsRequests)
+{
+    DeviceProfile p = DeviceProfile::ForDataFolder("/data/app");
+    p.platform = RuntimePlatform::LinuxEditor;
+    p.systemLanguage = SystemLanguage::ChineseSimplified;
+    p.internetReachability = NetworkReachability::ReachableViaCarrierDataNetwork;
+    p.deviceModel = "Test Phone";
+    p.systemMemorySize = 2048;
+    Device::SetProfile(p);
+    EXPECT_TRUE(Application::isEditor());
+    EXPECT_EQ(Application::persistentDataPath(), "/data/app/files");
+    EXPECT_EQ(Application::temporaryCachePath(), "/data/app/cache");
+    EXPECT_STREQ(ToText(Application::systemLanguage()), "ChineseSimplified");
+    EXPECT_STREQ(ToText(Application::internetReachability()), "ReachableViaCarrierDataNetwork");
+    EXPECT_EQ(SystemInfo::deviceModel(), "Test Phone");
+    EXPECT_EQ(SystemInfo::systemMemorySize(), 2048);
+
+    Application::OpenURL("https://example.invalid/download");
+    EXPECT_EQ(Device::openedURLs(), std::vector<std::string>{"https://example.invalid/download"});
+    TextEditor editor;
+    editor.text = "copied";
+    editor.Copy(); // nothing selected yet
+    EXPECT_EQ(Device::clipboard(), "");
+    editor.SelectAll();
+    editor.Copy();
+    EXPECT_EQ(Device::clipboard(), "copied");
+}
