@@ -569,4 +569,64 @@ TEST_F(TaskTest, SteadyStateDoesNotGrowThePools)
     EXPECT_EQ(counts(), warm);
 }
 
+
+// A body may tear down its own tree while it runs: its frame outlives that resume, the rest
+// of the body runs until its next await, which fails and goes nowhere.
+TEST_F(TaskTest, BodyThatReleasesItsOwnTreeFinishesItsResumeSafely)
+{
+    struct Flags {
+        bool after = false;
+        bool unreachable = false;
+    };
+    struct Case {
+        const char* name;
+        std::function<CTask<>(TaskTest&, Flags*, CTaskHandle*)> makeRoot;
+    };
+    const Case cases[] = {
+        {"root body releases every root",
+         [](TaskTest& f, Flags* flags, CTaskHandle*) {
+             auto body = [](CTaskMgr* mgr, Flags* flags) -> CTask<> {
+                 co_await RoutineBase::WaitForNextFrame();
+                 mgr->StopAll();  // releases this very root
+                 flags->after = true;
+                 co_await RoutineBase::WaitForNextFrame();
+                 flags->unreachable = true;
+             };
+             return body(&f.Mgr(), flags);
+         }},
+        {"child body stops its root",
+         [](TaskTest&, Flags* flags, CTaskHandle* root) {
+             auto child = [](CTaskHandle* root, Flags* flags) -> CTask<int> {
+                 co_await RoutineBase::WaitForNextFrame();
+                 root->Stop();  // releases this child while it runs
+                 flags->after = true;
+                 co_await RoutineBase::WaitForNextFrame();
+                 flags->unreachable = true;
+                 co_return 1;
+             };
+             auto body = [](CTask<int> (*child)(CTaskHandle*, Flags*), CTaskHandle* root, Flags* flags) -> CTask<> {
+                 (void)co_await child(root, flags);
+                 flags->unreachable = true;
+             };
+             return body(child, root, flags);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Flags flags;
+        CTaskHandle root;
+        StopRecord& stop = NewStopRecord();
+        root = rm().RunHandle(c.makeRoot(*this, &flags, &root), stop.Callback());
+        rm().Flush();
+        rm().Update();
+        EXPECT_TRUE(flags.after);
+        EXPECT_FALSE(flags.unreachable);
+        EXPECT_EQ(stop.calls, 1);
+        EXPECT_EQ(stop.withError, 0) << "the failed await after the stop goes nowhere";
+        rm().Update();
+        EXPECT_EQ(Live(), 0);
+        EXPECT_EQ(LiveBoxes(), 0);
+    }
+}
+
 } // namespace TaskTests

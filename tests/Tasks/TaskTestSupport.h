@@ -93,6 +93,7 @@ protected:
     }
 public:
     RoutineManager& rm() { return mgr->Manager(); }
+    CTaskMgr& Mgr() { return *mgr; }
 
 protected:
     static int Live() { return RoutineBase::RoutinePool().LiveCount(); }

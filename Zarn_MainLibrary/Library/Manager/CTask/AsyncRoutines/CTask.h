@@ -69,7 +69,7 @@ public:
         else
             return T(R().GetResult());
     }
-    void OnCompleted(std::function<void()> continuation) { R().OnCompleted(std::move(continuation)); }
+    void OnCompleted(Continuation continuation) { R().OnCompleted(std::move(continuation)); }
 
     // Routine.
     uint64_t Id() const { return R().Id(); }

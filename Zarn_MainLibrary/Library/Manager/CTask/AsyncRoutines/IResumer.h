@@ -4,6 +4,11 @@
 
 namespace Zarn::Tasks {
 
+namespace Internal {
+template <class T>
+class Resumer;
+} // namespace Internal
+
 // The element type of the resumer pool.
 class IResumerBase : public Internal::Poolable {
 public:
@@ -16,6 +21,8 @@ class IResumer : public IResumerBase {
 public:
     virtual void Resume(T result) = 0;
     virtual void Reset() = 0;
+    // The pooled resumer behind this interface, or none: only those can be awaited.
+    virtual Internal::Resumer<T>* AsPooled() { return nullptr; }
 };
 
 template <>
@@ -23,6 +30,7 @@ class IResumer<void> : public IResumerBase {
 public:
     virtual void Resume() = 0;
     virtual void Reset() = 0;
+    virtual Internal::Resumer<void>* AsPooled() { return nullptr; }
 };
 
 } // namespace Zarn::Tasks

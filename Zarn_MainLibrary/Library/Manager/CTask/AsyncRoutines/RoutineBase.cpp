@@ -12,80 +12,18 @@ namespace Zarn::Tasks {
 
 // Process-wide state lives on the heap and is never destroyed: routines may still be
 // released while static objects are torn down at exit.
-uint64_t& RoutineBase::nextId()
+RoutineBase::Shared& RoutineBase::shared()
 {
-    static uint64_t* next = new uint64_t(1);
-    return *next;
+    static Shared* state = new Shared;
+    return *state;
 }
 
-std::vector<RoutineBase::Frame>& RoutineBase::steppingStack()
-{
-    static auto* stack = new std::vector<Frame>;
-    return *stack;
-}
-
-Internal::TypedPool<RoutineBase::IStateMachineRef>& RoutineBase::stateMachinePool()
-{
-    static auto* p = new Internal::TypedPool<IStateMachineRef>;
-    return *p;
-}
-
-Internal::TypedPool<RoutineBase>& RoutineBase::pool()
-{
-    static auto* p = new Internal::TypedPool<RoutineBase>;
-    return *p;
-}
-
-Internal::TypedPool<IResumerBase>& RoutineBase::resumerPool()
-{
-    static auto* p = new Internal::TypedPool<IResumerBase>;
-    return *p;
-}
+void RoutineBase::ThrowDead() { throw std::runtime_error("Routine is dead!"); }
 
 RoutineBase* RoutineBase::Current()
 {
     auto& stack = steppingStack();
     return stack.empty() ? nullptr : stack.back().routine;
-}
-
-RoutineBase* RoutineBase::CurrentForNew()
-{
-    auto& stack = steppingStack();
-    if (stack.empty())
-        return nullptr;
-    // A body whose routine was stopped, or released and reused, while it runs is dead too.
-    const Frame& top = stack.back();
-    if (top.routine->id == 0 || top.routine->id != top.id)
-        throw std::runtime_error("Routine is dead!");
-    return top.routine;
-}
-
-void RoutineBase::Setup(bool yield, RoutineBase* newParent)
-{
-    id = nextId()++;
-    onFinish = nullptr;
-    onStop = nullptr;
-    SetParent(newParent);
-    state = yield ? State::Running : State::NotStarted;
-}
-
-void RoutineBase::SetParent(RoutineBase* newParent)
-{
-    if (newParent == parent)
-        return;
-    if (parent) {
-        auto& list = parent->children;
-        auto it = std::find(list.begin(), list.end(), this);
-        if (it != list.end())
-            list.erase(it);
-    }
-    parent = newParent;
-    if (!parent) {
-        manager = nullptr;
-        return;
-    }
-    manager = parent->manager;
-    parent->children.push_back(this);
 }
 
 void RoutineBase::Start()
@@ -112,9 +50,11 @@ void RoutineBase::Step()
         Finish();
         return;
     }
-    // Children live only until their parent's next step.
+    // Children live only until their parent's next step. A dead child has nothing left to
+    // stop: its subtree is gone, and it never runs a callback again.
     for (size_t i = 0; i < children.size(); ++i)
-        children[i]->Stop();
+        if (children[i]->id != 0)
+            children[i]->Stop();
     uint64_t stepId = id;
     RunBody();
     if (id != stepId)
@@ -155,14 +95,14 @@ void RoutineBase::ReleaseDeadChildren()
             continue;
         }
         children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
+        child->parent = nullptr;  // already out of the list
         Release(child);
     }
 }
 
 void RoutineBase::Finish()
 {
-    std::function<void()> continuation = std::move(onFinish);
-    onFinish = nullptr;
+    Continuation continuation = onFinish.Take();
     Stop(nullptr);
     if (continuation)
         continuation();
@@ -172,7 +112,7 @@ void RoutineBase::Stop(std::exception_ptr error)
 {
     id = 0;
     ReleaseChildren();
-    onFinish = nullptr;
+    onFinish.Clear();
     if (!onStop)
         return;
     // Taken before the call, so a callback that stops the same root does not run again.
@@ -185,15 +125,14 @@ void RoutineBase::ReleaseChildren()
 {
     if (children.empty())
         return;
-    // Releasing runs callbacks that may touch this list; walk a detached copy of it and keep
-    // the capacity for the next use.
-    std::vector<RoutineBase*> released;
-    released.swap(children);
-    for (RoutineBase* child : released)
+    // Releasing runs callbacks that may touch this list: walk it by index, and detach each
+    // child before its release so that it does not look for itself in the list.
+    for (size_t i = 0; i < children.size(); ++i) {
+        RoutineBase* child = children[i];
+        child->parent = nullptr;
         Release(child);
-    released.clear();
-    if (children.empty())
-        children.swap(released);
+    }
+    children.clear();
 }
 
 void RoutineBase::Reset()
@@ -242,13 +181,11 @@ void RoutineBase::OnException(std::exception_ptr error)
     root->Stop(error);
 }
 
-std::function<void()> RoutineBase::StepOf(RoutineBase* routine)
+void RoutineBase::StepIfAlive(RoutineBase* routine, uint64_t useId)
 {
     // Object and id: a completion that arrives after this use ended steps nothing.
-    return [routine, id = routine->id] {
-        if (routine->id == id)
-            routine->Step();
-    };
+    if (routine->id == useId)
+        routine->Step();
 }
 
 void RoutineBase::ClearPools()

@@ -2,6 +2,7 @@
 // A routine: one node of a tree of routines with a 64-bit id, a state, a parent, the children
 // it owns and at most one resumable body. Every task is one. Objects are pooled and reused;
 // the id, new on every use, tells one use of an object from the next.
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/Continuation.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/IResumer.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/Internal/TypedPool.h"
 
@@ -99,7 +101,7 @@ public:
     void Stop() { Stop(nullptr); }
     static void Release(RoutineBase* routine);
     // The one continuation; a second registration replaces the first.
-    void OnCompleted(std::function<void()> continuation) { onFinish = std::move(continuation); }
+    void OnCompleted(Continuation continuation) { onFinish.Set(std::move(continuation)); }
     void Trace(int32_t frame) {}
 
     static void ClearPools();
@@ -188,7 +190,7 @@ protected:
     RoutineManager* manager = nullptr;
     RoutineBase* parent = nullptr;
     std::vector<RoutineBase*> children;
-    std::function<void()> onFinish;
+    Continuation onFinish;
     std::function<void(std::exception_ptr)> onStop;
 
 private:
@@ -209,6 +211,7 @@ private:
 
     // The parent for a new routine: the routine whose step runs now, which must be alive.
     static RoutineBase* CurrentForNew();
+    [[noreturn]] static void ThrowDead();
     void Setup(bool yield, RoutineBase* newParent);
     void ReleaseChildren();
     void ReleaseDeadChildren();
@@ -216,9 +219,14 @@ private:
     void Finish();
     static void ReleaseBox(IStateMachineRef* box);
     // A continuation that steps one use of a routine and nothing else.
-    static std::function<void()> StepOf(RoutineBase* routine);
-    template <class T>
-    static T* BindYield();
+    static Continuation StepOf(RoutineBase* routine) { return Continuation(&StepIfAlive, routine, routine->id); }
+    static void StepIfAlive(RoutineBase* routine, uint64_t useId);
+    template <class P, auto StepFn>
+    static void CombinatorStep(RoutineBase* p, uint64_t useId)
+    {
+        if (p->id == useId)
+            StepFn(static_cast<P*>(p));
+    }
 
     static void StepAll(RoutineBase* p);
     template <class T>
@@ -230,10 +238,72 @@ private:
     template <class P, auto StepFn, class Range>
     static P* CombineAny(const Range& routines);
 
+    // All process-wide state of the runtime, behind one accessor. It always returns the same
+    // object, so the compiler may fold repeated calls.
+    struct Shared;
+    [[gnu::const]] static Shared& shared();
     static uint64_t& nextId();
     static std::vector<Frame>& steppingStack();
     static Internal::TypedPool<RoutineBase>& pool();
     static Internal::TypedPool<IResumerBase>& resumerPool();
 };
+
+struct RoutineBase::Shared {
+    uint64_t nextId = 1;
+    std::vector<Frame> steppingStack;
+    Internal::TypedPool<IStateMachineRef> stateMachinePool;
+    Internal::TypedPool<RoutineBase> pool;
+    Internal::TypedPool<IResumerBase> resumerPool;
+};
+
+inline uint64_t& RoutineBase::nextId() { return shared().nextId; }
+inline std::vector<RoutineBase::Frame>& RoutineBase::steppingStack() { return shared().steppingStack; }
+inline Internal::TypedPool<RoutineBase::IStateMachineRef>& RoutineBase::stateMachinePool()
+{
+    return shared().stateMachinePool;
+}
+inline Internal::TypedPool<RoutineBase>& RoutineBase::pool() { return shared().pool; }
+inline Internal::TypedPool<IResumerBase>& RoutineBase::resumerPool() { return shared().resumerPool; }
+
+inline RoutineBase* RoutineBase::CurrentForNew()
+{
+    auto& stack = steppingStack();
+    if (stack.empty())
+        return nullptr;
+    // A body whose routine was stopped, or released and reused, while it runs is dead too.
+    const Frame& top = stack.back();
+    if (top.routine->id == 0 || top.routine->id != top.id)
+        ThrowDead();
+    return top.routine;
+}
+
+inline void RoutineBase::Setup(bool yield, RoutineBase* newParent)
+{
+    id = nextId()++;
+    onFinish.Clear();
+    if (onStop)
+        onStop = nullptr;
+    SetParent(newParent);
+    state = yield ? State::Running : State::NotStarted;
+}
+
+inline void RoutineBase::SetParent(RoutineBase* newParent)
+{
+    if (newParent == parent)
+        return;
+    if (parent) {
+        auto& list = parent->children;
+        auto it = std::find(list.begin(), list.end(), this);
+        if (it != list.end())
+            list.erase(it);
+    }
+    parent = newParent;
+    if (!parent) {
+        manager = nullptr;
+        return;
+    }
+    manager = parent->manager;
+    parent->children.push_back(this);
+}
 
 } // namespace Zarn::Tasks

@@ -58,10 +58,7 @@ P* RoutineBase::CombineAll(const Range& routines)
             return p;
         if (r->state == State::Finished)
             continue;
-        r->onFinish = [p, pid] {
-            if (p->id == pid)
-                StepFn(p);
-        };
+        r->onFinish.Set(Continuation(&CombinatorStep<P, StepFn>, p, pid));
         all = false;
     }
     if (all)
@@ -88,10 +85,7 @@ P* RoutineBase::CombineAny(const Range& routines)
             done = true;
             continue;
         }
-        r->onFinish = [p, pid] {
-            if (p->id == pid)
-                StepFn(p);
-        };
+        r->onFinish.Set(Continuation(&CombinatorStep<P, StepFn>, p, pid));
     }
     if (p->children.empty() || done)
         StepFn(p);
@@ -199,7 +193,7 @@ CTask<T> RoutineBase::WaitForResumer(IResumer<T>& resumer)
 template <class T>
 CTask<T> RoutineExtensions::GetAwaiter(IResumer<T>& resumer)
 {
-    auto* pooled = dynamic_cast<Internal::Resumer<T>*>(&resumer);
+    auto* pooled = resumer.AsPooled();
     if (!pooled)
         throw std::invalid_argument("Only a resumer from GetResumer can be awaited");
     auto* task = RoutineBase::Get<TaskRoutine<T>>(true);

@@ -124,7 +124,7 @@ CTask<void> RoutineBase::WaitForResumer(IResumer<>& resumer) { return Internal::
 
 CTask<void> RoutineExtensions::GetAwaiter(IResumer<>& resumer)
 {
-    auto* pooled = dynamic_cast<Internal::Resumer<void>*>(&resumer);
+    auto* pooled = resumer.AsPooled();
     if (!pooled)
         throw std::invalid_argument("Only a resumer from GetResumer can be awaited");
     auto* task = RoutineBase::Get<TaskRoutine<void>>(true);

@@ -29,7 +29,7 @@ struct Lists {
 };
 
 // Never destroyed: frames may be given back while the process shuts down.
-Lists& State()
+[[gnu::const]] Lists& State()
 {
     static Lists* lists = new Lists;
     return *lists;

@@ -18,6 +18,7 @@ public:
     T result{};
 
     bool WasResumed() const { return wasResumed; }
+    Resumer* AsPooled() override { return this; }
 
     void Resume(T value) override
     {
@@ -70,6 +71,7 @@ public:
     uint64_t id = 0;
 
     bool WasResumed() const { return wasResumed; }
+    Resumer* AsPooled() override { return this; }
 
     void Resume() override
     {

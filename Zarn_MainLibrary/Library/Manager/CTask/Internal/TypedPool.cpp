@@ -8,4 +8,10 @@ std::vector<const void*>& Graveyard()
     return *graveyard;
 }
 
+uint64_t NextPoolSerial()
+{
+    static uint64_t next = 0;
+    return ++next;
+}
+
 } // namespace Zarn::Tasks::Internal

@@ -3,6 +3,7 @@
 // the id of one of its uses may be held anywhere and checked at any time, so its memory must
 // outlive every holder. Clear only drops idle objects from reach.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -12,7 +13,8 @@
 namespace Zarn::Tasks::Internal {
 
 // Marks whether an object is idle in its pool, so that a second release of one use is a
-// no-op instead of a second copy on the stack.
+// no-op instead of a second copy on the stack, and remembers the stack it came from, so that
+// giving it back needs no type lookup.
 class Poolable {
 public:
     bool IsIdleInPool() const { return idleInPool_; }
@@ -20,11 +22,15 @@ public:
 private:
     template <class>
     friend class TypedPool;
+    const void* homePool_ = nullptr;
+    void* homeStack_ = nullptr;
     bool idleInPool_ = false;
 };
 
 // Objects dropped by Clear: unreachable for the pools, but kept alive for the process.
 std::vector<const void*>& Graveyard();
+// One counter for the whole process (not one per shared library), starting at 1.
+uint64_t NextPoolSerial();
 
 template <class I>
 class TypedPool {
@@ -37,12 +43,17 @@ public:
     T* Get()
     {
         ++liveCount;
-        std::vector<I*>& stack = GetPool(typeid(T));
-        if (stack.empty())
-            return new T();
-        T* object = static_cast<T*>(stack.back());
-        stack.pop_back();
+        Stack& stack = StackOf<T>();
+        T* object;
+        if (stack.empty()) {
+            object = new T();
+        } else {
+            object = static_cast<T*>(stack.back());
+            stack.pop_back();
+        }
         object->idleInPool_ = false;
+        object->homePool_ = this;
+        object->homeStack_ = &stack;
         return object;
     }
 
@@ -53,16 +64,19 @@ public:
             return;
         --liveCount;
         object->idleInPool_ = true;
-        GetPool(typeid(*object)).push_back(object);
+        Stack& stack = object->homePool_ == this ? *static_cast<Stack*>(object->homeStack_) : StackFor(typeid(*object));
+        stack.push_back(object);
     }
 
+    // Drops every idle object from reach. The stacks themselves stay: objects in use still
+    // name theirs.
     void Clear()
     {
-        for (Slot& slot : pools)
-            for (I* object : slot.stack)
+        for (auto& stack : stacks) {
+            for (I* object : *stack)
                 Graveyard().push_back(object);
-        pools.clear();
-        last = 0;
+            stack->clear();
+        }
     }
 
     std::string Report() const { return fmt::format("{}/{}", liveCount, IdleCount()); }
@@ -71,8 +85,8 @@ public:
     int32_t IdleCount() const
     {
         size_t n = 0;
-        for (const Slot& slot : pools)
-            n += slot.stack.size();
+        for (const auto& stack : stacks)
+            n += stack->size();
         return static_cast<int32_t>(n);
     }
 
@@ -84,28 +98,47 @@ public:
     }
 
 private:
-    struct Slot {
+    using Stack = std::vector<I*>;
+    struct Entry {
         const std::type_info* type;
-        std::vector<I*> stack;
+        Stack* stack;
     };
 
-    // A handful of concrete types per pool: a short list with the last hit first beats a hash.
-    std::vector<I*>& GetPool(const std::type_info& type)
+    // The stack of one concrete type, remembered per type for the last pool that asked (by
+    // serial, which no other pool ever has). Main thread only, like the whole runtime.
+    template <class T>
+    Stack& StackOf()
     {
-        if (last < pools.size() && *pools[last].type == type)
-            return pools[last].stack;
-        for (size_t i = 0; i < pools.size(); ++i)
-            if (*pools[i].type == type) {
-                last = i;
-                return pools[i].stack;
-            }
-        pools.push_back({&type, {}});
-        last = pools.size() - 1;
-        return pools.back().stack;
+        static uint64_t cachedPool = 0;
+        static Stack* cachedStack = nullptr;
+        if (cachedPool != serial) {
+            cachedStack = &StackFor(typeid(T));
+            cachedPool = serial;
+        }
+        return *cachedStack;
     }
 
-    std::vector<Slot> pools;
-    size_t last = 0;
+
+    // A handful of concrete types per pool. One type may show up under more than one
+    // type_info object (one per shared library); each is an alias of the same stack.
+    Stack& StackFor(const std::type_info& type)
+    {
+        for (const Entry& e : index)
+            if (e.type == &type)
+                return *e.stack;
+        for (const Entry& e : index)
+            if (*e.type == type) {
+                index.push_back({&type, e.stack});
+                return *e.stack;
+            }
+        stacks.push_back(std::make_unique<Stack>());
+        index.push_back({&type, stacks.back().get()});
+        return *stacks.back();
+    }
+
+    const uint64_t serial = NextPoolSerial();
+    std::vector<Entry> index;
+    std::vector<std::unique_ptr<Stack>> stacks;  // never freed while the pool lives
     int32_t liveCount = 0;
 };
 

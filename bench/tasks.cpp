@@ -1,0 +1,291 @@
+// The task runtime against two baselines measured in the same run: one create-await-finish
+// of a child task whose finish comes from an outside event (the common shape of an async
+// step), and the heap allocations each such await costs.
+//
+//   pooled     CTask<int> child of a CTask root, finished through a pooled resumer
+//   coroutine  a plain lazy coroutine task, frames from the heap, finished the same way
+//   callbacks  the same chain written as std::function continuations
+//
+// The pooled task must allocate nothing in steady state; the run fails if it does. At the
+// end the times are printed as ratios against the baselines.
+#include <benchmark/benchmark.h>
+
+#include <coroutine>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <functional>
+#include <map>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/CTask.h"
+#include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineManager.h"
+#include "Zarn_MainLibrary/Library/Manager/CTask/Internal/FramePool.h"
+
+// ---- Global allocation hook -------------------------------------------------------------
+// Every replaceable form goes through malloc/free, so the pairs match whatever the compiler
+// inlines into the callers.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+unsigned long long g_allocations = 0;
+}
+
+void* operator new(std::size_t size)
+{
+    ++g_allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void* operator new(std::size_t size, std::align_val_t align)
+{
+    ++g_allocations;
+    std::size_t a = static_cast<std::size_t>(align);
+    if (void* p = std::aligned_alloc(a, (size + a - 1) / a * a))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace {
+
+bool g_pooledAllocated = false;
+
+constexpr int WarmUp = 64;
+
+void ReportAllocations(benchmark::State& state, unsigned long long allocations)
+{
+    state.counters["allocs_per_await"] =
+        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+}
+
+// ---- The pooled task ---------------------------------------------------------------------
+
+using namespace Zarn::Tasks;
+
+CTask<int> PooledChild(IResumer<>* event)
+{
+    co_await *event;
+    co_return 1;
+}
+
+CTask<> PooledParent(IResumer<>* event, long* sum)
+{
+    for (;;)
+        *sum += co_await PooledChild(event);
+}
+
+void BM_PooledTask(benchmark::State& state)
+{
+    RoutineManager manager;
+    IResumer<>& event = RoutineBase::GetResumer();
+    long sum = 0;
+    CTaskHandle root = manager.RunHandle(PooledParent(&event, &sum));
+    for (int i = 0; i < WarmUp; ++i)
+        event.Resume();
+
+    const auto framesBefore = Internal::FramePool::HeapCount();
+    const int routinesBefore = RoutineBase::RoutinePool().IdleCount() + RoutineBase::RoutinePool().LiveCount();
+    const unsigned long long before = g_allocations;
+    for (auto _ : state)
+        event.Resume();
+    const unsigned long long allocations = g_allocations - before;
+
+    benchmark::DoNotOptimize(sum);
+    ReportAllocations(state, allocations);
+    const int routinesAfter = RoutineBase::RoutinePool().IdleCount() + RoutineBase::RoutinePool().LiveCount();
+    root.Stop();
+    manager.Update();
+    RoutineBase::ReleaseResumer(event);
+    if (allocations != 0 || Internal::FramePool::HeapCount() != framesBefore || routinesAfter != routinesBefore) {
+        g_pooledAllocated = true;
+        state.SkipWithError("the pooled task allocated on the heap in steady state");
+    }
+}
+BENCHMARK(BM_PooledTask);
+
+// ---- Baseline: a plain heap-allocated lazy coroutine task ---------------------------------
+
+template <class T>
+class Lazy {
+public:
+    struct promise_type {
+        T value{};
+        std::coroutine_handle<> continuation;
+
+        Lazy get_return_object() { return Lazy(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        struct Final {
+            bool await_ready() noexcept { return false; }
+            std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept
+            {
+                auto c = h.promise().continuation;
+                return c ? c : std::noop_coroutine();
+            }
+            void await_resume() noexcept {}
+        };
+        Final final_suspend() noexcept { return {}; }
+        void return_value(T v) { value = std::move(v); }
+        void unhandled_exception() { std::terminate(); }
+    };
+
+    explicit Lazy(std::coroutine_handle<promise_type> h) : handle_(h) {}
+    Lazy(Lazy&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+    Lazy& operator=(Lazy&&) = delete;
+    ~Lazy()
+    {
+        if (handle_)
+            handle_.destroy();
+    }
+
+    bool await_ready() const noexcept { return false; }
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<> awaiting) noexcept
+    {
+        handle_.promise().continuation = awaiting;
+        return handle_;
+    }
+    T await_resume() { return std::move(handle_.promise().value); }
+    void StartRoot() { handle_.resume(); }
+
+private:
+    std::coroutine_handle<promise_type> handle_;
+};
+
+struct PlainEvent {
+    std::coroutine_handle<> waiting;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) noexcept { waiting = h; }
+    void await_resume() const noexcept {}
+    void Resume() { std::exchange(waiting, {}).resume(); }
+};
+
+Lazy<int> PlainChild(PlainEvent* event)
+{
+    co_await *event;
+    co_return 1;
+}
+
+Lazy<int> PlainParent(PlainEvent* event, long* sum)
+{
+    for (;;)
+        *sum += co_await PlainChild(event);
+}
+
+void BM_PlainCoroutine(benchmark::State& state)
+{
+    PlainEvent event;
+    long sum = 0;
+    Lazy<int> root = PlainParent(&event, &sum);
+    root.StartRoot();
+    for (int i = 0; i < WarmUp; ++i)
+        event.Resume();
+    const unsigned long long before = g_allocations;
+    for (auto _ : state)
+        event.Resume();
+    benchmark::DoNotOptimize(sum);
+    ReportAllocations(state, g_allocations - before);
+}
+BENCHMARK(BM_PlainCoroutine);
+
+// ---- Baseline: a chain of std::function callbacks -----------------------------------------
+
+struct CallbackEvent {
+    std::function<void()> waiting;
+    void Resume()
+    {
+        std::function<void()> next = std::move(waiting);
+        waiting = nullptr;
+        next();
+    }
+};
+
+void CallbackChild(CallbackEvent* event, std::function<void(int)> done)
+{
+    event->waiting = [done = std::move(done)] { done(1); };
+}
+
+struct CallbackParent {
+    CallbackEvent* event;
+    long* sum;
+    void Next()
+    {
+        CallbackChild(event, [this](int value) {
+            *sum += value;
+            Next();
+        });
+    }
+};
+
+void BM_Callbacks(benchmark::State& state)
+{
+    CallbackEvent event;
+    long sum = 0;
+    CallbackParent parent{&event, &sum};
+    parent.Next();
+    for (int i = 0; i < WarmUp; ++i)
+        event.Resume();
+    const unsigned long long before = g_allocations;
+    for (auto _ : state)
+        event.Resume();
+    benchmark::DoNotOptimize(sum);
+    ReportAllocations(state, g_allocations - before);
+}
+BENCHMARK(BM_Callbacks);
+
+// ---- Ratios -------------------------------------------------------------------------------
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        auto pooled = times_.find("BM_PooledTask");
+        if (pooled == times_.end())
+            return;
+        for (const char* baseline : {"BM_PlainCoroutine", "BM_Callbacks"}) {
+            auto it = times_.find(baseline);
+            if (it != times_.end() && it->second > 0)
+                std::printf("ratio BM_PooledTask / %s = %.3f\n", baseline, pooled->second / it->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> times_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    if (g_pooledAllocated) {
+        std::fprintf(stderr, "FAILED: the pooled task allocated on the heap in steady state\n");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "Engine/Runtime.h"
+#include "Engine/SceneObject.h"
+#include "Zarn_MainLibrary/Library/Manager/BaseMgr.h"
+#include "Zarn_MainLibrary/Library/Manager/NetMgr.h"
+
+namespace {
+
+struct FirstMgr : Zarn::BaseMgr<FirstMgr> {};
+struct SecondMgr : Zarn::BaseMgr<SecondMgr> {};
+
+class BaseMgrTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Engine::Runtime::I().ResetForTests();
+        FirstMgr::I = nullptr;
+        SecondMgr::I = nullptr;
+    }
+    void TearDown() override { Engine::Runtime::I().ResetForTests(); }
+};
+
+TEST_F(BaseMgrTest, EveryManagerSitsOnTheOneSharedObject)
+{
+    ASSERT_FALSE(Engine::SceneObject::Find("__Manager__"));
+    FirstMgr& first = FirstMgr::Create();
+    Engine::SceneObject* holder = Engine::SceneObject::Find("__Manager__").get();
+    ASSERT_NE(holder, nullptr);
+    EXPECT_TRUE(holder->keepAcrossScenes());
+    EXPECT_EQ(&first.gameObject(), holder);
+    EXPECT_EQ(FirstMgr::I.get(), &first);
+
+    SecondMgr& second = SecondMgr::Create();
+    EXPECT_EQ(&second.gameObject(), holder);
+    EXPECT_EQ(&Zarn::NetMgr::Create().gameObject(), holder);
+
+    Engine::Runtime::I().LoadScene("Other");
+    EXPECT_TRUE(FirstMgr::I) << "the shared object survives scene loads";
+}
+
+TEST_F(BaseMgrTest, CreateFindsTheComponentAlreadyThere)
+{
+    Engine::SceneObject& holder = Engine::SceneObject::Create("__Manager__");
+    FirstMgr& existing = holder.AddComponent<FirstMgr>();
+    EXPECT_EQ(&FirstMgr::Create(), &existing);
+    EXPECT_EQ(holder.GetComponents<FirstMgr>().size(), 1u);
+    EXPECT_EQ(FirstMgr::I.get(), &existing);
+}
+
+TEST_F(BaseMgrTest, DisposeEmptiesTheInstanceAndKeepsTheComponent)
+{
+    FirstMgr& first = FirstMgr::Create();
+    first.Dispose();
+    EXPECT_FALSE(FirstMgr::I);
+    Engine::SceneObject* holder = Engine::SceneObject::Find("__Manager__").get();
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->GetComponent<FirstMgr>(), &first);
+    EXPECT_EQ(&FirstMgr::Create(), &first);
+    EXPECT_EQ(FirstMgr::I.get(), &first);
+}
+
+} // namespace
