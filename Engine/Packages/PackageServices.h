@@ -2,6 +2,7 @@
 // The services a package is initialised with, and the parameters of each play mode.
 #include <cstdint>
 #include <filesystem>
+#include <istream>
 #include <memory>
 #include <string>
 
