@@ -20,7 +20,7 @@ TEST_F(PackageTest, DownloadsThePackageWholeAndNothingOnTheNextLaunch)
     EXPECT_EQ(package->GetPackageVersion(), "1.0.0");
     EXPECT_TRUE(package->IsNeedDownloadFromRemote("Data/blob0"));
 
-    auto downloader = package->CreateResourceDownloader("Main", 10, 3, 10);
+    auto downloader = package->CreateResourceDownloader("Main", 3, 3, 10);
     ASSERT_EQ(downloader->TotalDownloadCount(), static_cast<int>(manifest.bundles.size()));
     int64_t lastBytes = -1, lastTotal = 0;
     int calls = 0;
@@ -35,6 +35,7 @@ TEST_F(PackageTest, DownloadsThePackageWholeAndNothingOnTheNextLaunch)
     downloader->BeginDownload();
     ASSERT_TRUE(Await(downloader)) << downloader->Error();
     EXPECT_EQ(errors, 0);
+    EXPECT_LE(server->maxActive(), 3);
     EXPECT_EQ(lastBytes, downloader->TotalDownloadBytes());
     EXPECT_EQ(lastTotal, downloader->TotalDownloadBytes());
     EXPECT_GE(calls, 2);
