@@ -6,18 +6,17 @@
 //   coroutine  a plain lazy coroutine task, frames from the heap, finished the same way
 //   callbacks  the same chain written as std::function continuations
 //
-// The pooled task must allocate nothing in steady state; the run fails if it does. At the
-// end the times are printed as ratios against the baselines.
+// The pooled task must allocate nothing in steady state; its benchmark fails if it does. The
+// baselines run first; the pooled row then shows its time as ratios against theirs
+// (vs_coroutine, vs_callbacks: below 1 is faster).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <coroutine>
-#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <functional>
-#include <map>
 #include <new>
-#include <string>
 #include <utility>
 
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/CTask.h"
@@ -28,7 +27,6 @@
 // Every replaceable form goes through malloc/free, so the pairs match whatever the compiler
 // inlines into the callers.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
 namespace {
 unsigned long long g_allocations = 0;
 }
@@ -61,14 +59,27 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 
 namespace {
 
-bool g_pooledAllocated = false;
-
 constexpr int WarmUp = 64;
+
+// Nanoseconds per iteration of the last (longest) run of each baseline.
+double g_coroutineNs = 0;
+double g_callbacksNs = 0;
 
 void ReportAllocations(benchmark::State& state, unsigned long long allocations)
 {
     state.counters["allocs_per_await"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
+}
+
+// Times the benchmark loop around one call per iteration.
+template <class F>
+double TimeLoop(benchmark::State& state, F&& step)
+{
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state)
+        step();
+    std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
+    return spent.count() / static_cast<double>(state.iterations());
 }
 
 // ---- The pooled task ---------------------------------------------------------------------
@@ -99,22 +110,22 @@ void BM_PooledTask(benchmark::State& state)
     const auto framesBefore = Internal::FramePool::HeapCount();
     const int routinesBefore = RoutineBase::RoutinePool().IdleCount() + RoutineBase::RoutinePool().LiveCount();
     const unsigned long long before = g_allocations;
-    for (auto _ : state)
-        event.Resume();
+    const double ns = TimeLoop(state, [&] { event.Resume(); });
     const unsigned long long allocations = g_allocations - before;
 
     benchmark::DoNotOptimize(sum);
     ReportAllocations(state, allocations);
+    if (g_coroutineNs > 0)
+        state.counters["vs_coroutine"] = ns / g_coroutineNs;
+    if (g_callbacksNs > 0)
+        state.counters["vs_callbacks"] = ns / g_callbacksNs;
     const int routinesAfter = RoutineBase::RoutinePool().IdleCount() + RoutineBase::RoutinePool().LiveCount();
     root.Stop();
     manager.Update();
     RoutineBase::ReleaseResumer(event);
-    if (allocations != 0 || Internal::FramePool::HeapCount() != framesBefore || routinesAfter != routinesBefore) {
-        g_pooledAllocated = true;
+    if (allocations != 0 || Internal::FramePool::HeapCount() != framesBefore || routinesAfter != routinesBefore)
         state.SkipWithError("the pooled task allocated on the heap in steady state");
-    }
 }
-BENCHMARK(BM_PooledTask);
 
 // ---- Baseline: a plain heap-allocated lazy coroutine task ---------------------------------
 
@@ -192,12 +203,10 @@ void BM_PlainCoroutine(benchmark::State& state)
     for (int i = 0; i < WarmUp; ++i)
         event.Resume();
     const unsigned long long before = g_allocations;
-    for (auto _ : state)
-        event.Resume();
+    g_coroutineNs = TimeLoop(state, [&] { event.Resume(); });
     benchmark::DoNotOptimize(sum);
     ReportAllocations(state, g_allocations - before);
 }
-BENCHMARK(BM_PlainCoroutine);
 
 // ---- Baseline: a chain of std::function callbacks -----------------------------------------
 
@@ -237,55 +246,16 @@ void BM_Callbacks(benchmark::State& state)
     for (int i = 0; i < WarmUp; ++i)
         event.Resume();
     const unsigned long long before = g_allocations;
-    for (auto _ : state)
-        event.Resume();
+    g_callbacksNs = TimeLoop(state, [&] { event.Resume(); });
     benchmark::DoNotOptimize(sum);
     ReportAllocations(state, g_allocations - before);
 }
-BENCHMARK(BM_Callbacks);
-
-// ---- Ratios -------------------------------------------------------------------------------
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times_[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        auto pooled = times_.find("BM_PooledTask");
-        if (pooled == times_.end())
-            return;
-        for (const char* baseline : {"BM_PlainCoroutine", "BM_Callbacks"}) {
-            auto it = times_.find(baseline);
-            if (it != times_.end() && it->second > 0)
-                std::printf("ratio BM_PooledTask / %s = %.3f\n", baseline, pooled->second / it->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> times_;
-};
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    if (g_pooledAllocated) {
-        std::fprintf(stderr, "FAILED: the pooled task allocated on the heap in steady state\n");
-        return 1;
-    }
-    return 0;
-}
+// Baselines first: the pooled row reads their times.
+BENCHMARK(BM_PlainCoroutine);
+BENCHMARK(BM_Callbacks);
+BENCHMARK(BM_PooledTask);
+
+BENCHMARK_MAIN();

@@ -1,6 +1,8 @@
 // Routines, task trees, ids, the builder and failures.
 #include "TaskTestSupport.h"
 
+#include "Zarn_MainLibrary/Library/Manager/CTask/Internal/Pool.h"
+
 namespace TaskTests {
 namespace {
 
@@ -627,6 +629,44 @@ TEST_F(TaskTest, BodyThatReleasesItsOwnTreeFinishesItsResumeSafely)
         EXPECT_EQ(Live(), 0);
         EXPECT_EQ(LiveBoxes(), 0);
     }
+}
+
+
+// Stepping a routine whose body is running now would resume a running coroutine frame: it
+// does nothing.
+TEST_F(TaskTest, SteppingARoutineFromInsideItsOwnBodyDoesNothing)
+{
+    int runs = 0;
+    CTask<> self;
+    auto body = [](CTask<>* self, int* runs) -> CTask<> {
+        ++*runs;
+        self->Step();
+        co_await RoutineBase::WaitForNextFrame();
+        ++*runs;
+    };
+    self = body(&self, &runs);
+    CTaskHandle h = rm().RunHandle(self);
+    EXPECT_EQ(runs, 1);
+    rm().Flush();
+    rm().Update();
+    EXPECT_EQ(runs, 2);
+    EXPECT_TRUE(h.IsDead());
+}
+
+
+TEST(PoolTest, HandsOutIdleObjectsFirstAndCounts)
+{
+    Internal::Pool<std::string> pool;
+    EXPECT_EQ(pool.Report(), "0/0");
+    std::string* a = pool.Get();
+    std::string* b = pool.Get();
+    pool.Release(a);
+    EXPECT_EQ(pool.Report(), "1/1");
+    EXPECT_EQ(pool.Get(), a);
+    pool.Release(a);
+    pool.Release(b);
+    pool.Clear();
+    EXPECT_EQ(pool.Report(), "0/0");
 }
 
 } // namespace TaskTests

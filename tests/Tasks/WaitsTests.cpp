@@ -61,6 +61,8 @@ CTask<> Forever(int* steps)
     }
 }
 
+CTask<> Instant() { co_return; }
+
 struct Countdown : Engine::CustomYieldInstruction {
     explicit Countdown(int n) : left(n) {}
     bool keepWaiting() override { return left-- > 0; }
@@ -229,7 +231,7 @@ TEST_F(WaitTest, WaitForAnyStartsNothingAfterASynchronousFinish)
     };
     auto body = [](Seen* s, CTask<> (*third)(bool*)) -> CTask<> {
         CTask<> first = Forever(&s->firstSteps);
-        CTask<> any = RoutineBase::WaitForAny({first, RoutineBase::Continue(), third(&s->thirdRan)});
+        CTask<> any = RoutineBase::WaitForAny({first, Instant(), third(&s->thirdRan)});
         s->firstDeadOnReturn = first.IsDead();
         co_await any;
         s->continued = true;
