@@ -1,5 +1,7 @@
 #include "Engine/Packages/PackageFiles.h"
 
+#include "Engine/IO/AtomicFile.h"
+
 #include <atomic>
 #include <fstream>
 #include <stdexcept>
@@ -55,25 +57,7 @@ std::filesystem::path UniqueTempPath(const std::filesystem::path& folder, std::s
 
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes)
 {
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    auto temp = UniqueTempPath(path.parent_path(), path.filename().string());
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::filesystem::remove(temp, ec);
-            throw std::runtime_error(fmt::format("cannot write {}", path.string()));
-        }
-    }
-    std::filesystem::rename(temp, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
-        throw std::runtime_error(fmt::format("cannot move {} into place: {}", path.string(), ec.message()));
-    }
+    IO::WriteAllTextAtomic(path, bytes);
 }
 
 } // namespace Engine::Packages

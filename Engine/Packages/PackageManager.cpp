@@ -1,5 +1,7 @@
 #include "Engine/Packages/PackageManager.h"
 
+#include "Engine/Application.h"
+
 #include <stdexcept>
 #include <unordered_map>
 #include <vector>
@@ -60,6 +62,18 @@ void PackageManager::Configure(Settings settings)
 const PackageManager::Settings& PackageManager::settings()
 {
     return S().settings;
+}
+
+std::filesystem::path PackageManager::PersistentRoot()
+{
+    const auto& s = S().settings;
+    return s.persistentRoot.empty() ? std::filesystem::path(Application::persistentDataPath()) : s.persistentRoot;
+}
+
+std::filesystem::path PackageManager::StreamingRoot()
+{
+    const auto& s = S().settings;
+    return s.streamingRoot.empty() ? std::filesystem::path(Application::streamingAssetsPath()) : s.streamingRoot;
 }
 
 void PackageManager::Initialize(Logger logger)
@@ -163,7 +177,7 @@ std::filesystem::path PackageManager::SimulateBuild(const std::string& buildPipe
     const auto& s = settings();
     PackageBuildOptions options;
     options.source = s.editorSourceRoot / packageName;
-    options.output = s.persistentRoot / "EditorSimulate" / buildPipeline;
+    options.output = PersistentRoot() / "EditorSimulate" / buildPipeline;
     options.packageName = packageName;
     options.manifestPrefix = s.manifestPrefix;
     auto result = PackageBuilder::Build(options);

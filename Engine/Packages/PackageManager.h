@@ -14,8 +14,8 @@ namespace Engine::Packages {
 
 class PackageManager {
 public:
-    // The device folders, until the device profile hands them over.
     struct Settings {
+        // Empty: the device's persistent and streaming folders.
         std::filesystem::path persistentRoot;   // sandbox: <persistent>/Packages/<package>/
         std::filesystem::path streamingRoot;    // built-in copy: <streaming>/BuiltinFiles/<package>/
         std::filesystem::path editorSourceRoot; // editor simulation: <source>/<package>/ is packed on demand
@@ -29,6 +29,9 @@ public:
 
     static void Configure(Settings settings);
     static const Settings& settings();
+    // The folders in use: the configured ones, else the device's ("" when it has none).
+    static std::filesystem::path PersistentRoot();
+    static std::filesystem::path StreamingRoot();
 
     // Logger: none writes to the engine log.
     using Logger = std::function<void(LogType, const std::string&)>;

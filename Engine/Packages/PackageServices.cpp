@@ -11,7 +11,7 @@ bool BuiltinFileQuery::Query(const std::string& packageName, const std::string& 
     if (!IsSafeFileName(packageName) || !IsSafeFileName(fileName))
         return false;
     std::error_code ec;
-    auto path = PackageManager::settings().streamingRoot / PackageFiles::BuiltinFolder / packageName / fileName;
+    auto path = PackageManager::StreamingRoot() / PackageFiles::BuiltinFolder / packageName / fileName;
     return std::filesystem::is_regular_file(path, ec);
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "Engine/Device.h"
 #include "Engine/Net/HttpClient.h"
 #include "Engine/Packages/FileHash.h"
 #include "Engine/Packages/PackageBuilder.h"
@@ -126,6 +127,7 @@ protected:
     void SetUp() override
     {
         dir = MakeTempDir("pkg");
+        Engine::Device::ResetForTests();
         Engine::Runtime::I().ResetForTests();
         Engine::Net::HttpClient::ResetForTests();
         PackageManager::ResetForTests();
@@ -145,6 +147,7 @@ protected:
         server.reset();
         std::error_code ec;
         fs::remove_all(dir, ec);
+        Engine::Device::ResetForTests();
     }
 
     // Builds the package into the server folder (and the built-in copy of the tagged bundles).

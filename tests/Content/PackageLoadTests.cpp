@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ContentFixture.h"
+#include "Engine/Device.h"
 #include "Engine/Packages/PackageAssets.h"
 #include "Engine/SceneObject.h"
 
@@ -158,4 +159,25 @@ TEST_F(PackageTest, EditorSimulationPacksTheSourceOnDemand)
     ASSERT_TRUE(RunUntil([&] { return config->isDone(); }));
     ASSERT_TRUE(config->GetAsset<TextAsset>()) << config->LastError();
     EXPECT_EQ(config->GetAsset<TextAsset>()->text(), "config of 0.1");
+}
+
+TEST_F(PackageTest, FoldersComeFromTheDeviceUnlessConfigured)
+{
+    auto profile = Engine::DeviceProfile::ForDataFolder((dir / "device").string());
+    profile.streamingAssetsPath = (dir / "streaming").string();
+    Engine::Device::SetProfile(profile);
+    PackageManager::Configure({});
+    Build("1.0.0", 1, 10, {}, true);
+    auto package = InitOffline(*this);
+    EXPECT_EQ(fs::path(package->CacheFolder()), fs::path(profile.persistentDataPath) / "Packages/DefaultPackage/Cache");
+
+    // Without a persistent folder there is no cache: a remote mode refuses to start.
+    profile.persistentDataPath.clear();
+    Engine::Device::SetProfile(profile);
+    auto other = PackageManager::CreatePackage("Other");
+    auto init = other->InitializeAsync(InitializeParameters::Host(nullptr, nullptr,
+        std::make_shared<TestRemote>("http://127.0.0.1:9")));
+    ASSERT_TRUE(RunUntil([&] { return init->isDone(); }));
+    EXPECT_FALSE(init->Succeeded());
+    EXPECT_NE(init->Error().find("persistent folder"), std::string::npos) << init->Error();
 }

@@ -23,12 +23,13 @@ std::string PackageCore::Prefix() const
 
 void PackageCore::SetFolders()
 {
-    const auto& s = PackageManager::settings();
-    sandboxDir = s.persistentRoot / PackageFiles::SandboxFolder / name;
+    auto persistent = PackageManager::PersistentRoot();
+    hasSandbox = !persistent.empty();
+    sandboxDir = persistent / PackageFiles::SandboxFolder / name;
     manifestDir = sandboxDir / "Manifests";
     cacheDir = sandboxDir / "Cache";
     tempDir = sandboxDir / "Temp";
-    builtinDir = s.streamingRoot / PackageFiles::BuiltinFolder / name;
+    builtinDir = PackageManager::StreamingRoot() / PackageFiles::BuiltinFolder / name;
 }
 
 std::optional<std::string> PackageCore::ReadStoredVersion(const fs::path& folder) const
@@ -118,6 +119,8 @@ std::string PackageCore::Initialize(const InitializeParameters& p)
     case EPlayMode::WebPlayMode: {
         if (!p.remoteService)
             return "a remote play mode needs a remote-address service";
+        if (!hasSandbox)
+            return "the device has no persistent folder for the package cache";
         std::error_code ec;
         fs::create_directories(cacheDir, ec);
         fs::create_directories(manifestDir, ec);

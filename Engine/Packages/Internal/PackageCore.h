@@ -95,6 +95,7 @@ public:
     InitializeParameters params;
     std::shared_ptr<const PackageManifest> active;
 
+    bool hasSandbox = false;
     std::filesystem::path sandboxDir, manifestDir, cacheDir, tempDir, builtinDir, editorDir;
     std::unordered_map<std::string, uint64_t> cached;   // cache file name -> size
 
