@@ -202,7 +202,8 @@ TEST_F(PackageTest, AKilledDownloadResumesWithAVerifiedCache)
     ASSERT_TRUE(WIFSIGNALED(status));
     ASSERT_GE(bytes, half);
 
-    // What the killed launch left: whole, verified files only; partial ones stay in Temp.
+    // What the killed launch left: whole, verified files only; the partial one is in Temp.
+    EXPECT_GE(CountFiles(dir / "persistent/Packages/DefaultPackage/Temp"), 1u);
     Relaunch();
     auto package = UpdateHost();
     size_t cachedBefore = 0;

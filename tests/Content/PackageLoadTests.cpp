@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ContentFixture.h"
+#include "Engine/AssetBundle.h"
 #include "Engine/Device.h"
 #include "Engine/Packages/PackageAssets.h"
 #include "Engine/SceneObject.h"
@@ -180,4 +181,41 @@ TEST_F(PackageTest, FoldersComeFromTheDeviceUnlessConfigured)
     ASSERT_TRUE(RunUntil([&] { return init->isDone(); }));
     EXPECT_FALSE(init->Succeeded());
     EXPECT_NE(init->Error().find("persistent folder"), std::string::npos) << init->Error();
+}
+
+TEST_F(PackageTest, ABundleLoadingServiceGetsNameLoadPathAndCrc)
+{
+    // Loads as the start-up's offset service does: skip the bundle name's length in UTF-16 units.
+    struct Recorder final : IBundleLoadService {
+        std::vector<BundleFileInfo> seen;
+        std::shared_ptr<Engine::AssetBundle> LoadAssetBundle(const BundleFileInfo& info,
+            std::shared_ptr<std::istream>& stream) override
+        {
+            stream = nullptr;
+            seen.push_back(info);
+            return Engine::AssetBundle::LoadFromFile(info.FileLoadPath, info.FileLoadCRC,
+                BundleFormat::LeadingByteCount(info.BundleName));
+        }
+        std::shared_ptr<Engine::AssetBundleCreateRequest> LoadAssetBundleAsync(const BundleFileInfo& info,
+            std::shared_ptr<std::istream>& stream) override
+        {
+            stream = nullptr;
+            seen.push_back(info);
+            return Engine::AssetBundle::LoadFromFileAsync(info.FileLoadPath, info.FileLoadCRC,
+                BundleFormat::LeadingByteCount(info.BundleName));
+        }
+    };
+    auto manifest = Build("1.0.0", 1, 10, {}, true);
+    auto recorder = std::make_shared<Recorder>();
+    auto package = PackageManager::CreatePackage("DefaultPackage");
+    auto init = package->InitializeAsync(InitializeParameters::Offline(recorder));
+    ASSERT_TRUE(RunUntil([&] { return init->isDone(); }));
+    auto config = package->LoadAssetAsync("Config/Config");
+    ASSERT_TRUE(RunUntil([&] { return config->isDone(); }));
+    ASSERT_TRUE(config->GetAsset<TextAsset>()) << config->LastError();
+    ASSERT_EQ(recorder->seen.size(), 1u);
+    const auto& bundle = manifest.bundles[manifest.FindAsset("Config/Config")->bundle];
+    EXPECT_EQ(recorder->seen[0].BundleName, bundle.name);
+    EXPECT_EQ(recorder->seen[0].FileLoadCRC, bundle.crc);
+    EXPECT_EQ(fs::path(recorder->seen[0].FileLoadPath), fs::path(package->BuiltinFolder()) / bundle.fileName);
 }
