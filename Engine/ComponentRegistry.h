@@ -24,7 +24,7 @@ public:
     static void Register(std::string name, Entry entry);
 
     // A component type T; its fields are read with `apply`, or else through the JSON mapper
-    // when T lists them with ZARN_JSON_FIELDS.
+    // when T lists them with ZARN_JSON_FIELDS or ZARN_JSON_READ_FIELDS.
     template <class T>
     static void Register(std::string name, std::function<void(T&, const nlohmann::json&)> apply = {})
     {
@@ -44,3 +44,11 @@ public:
 };
 
 } // namespace Engine
+
+#define ZARN_COMPONENT_CONCAT2(a, b) a##b
+#define ZARN_COMPONENT_CONCAT(a, b) ZARN_COMPONENT_CONCAT2(a, b)
+// At namespace scope in the component's .cpp: makes the type known to the object templates
+// under the name, when the library that holds it is loaded.
+#define ZARN_REGISTER_COMPONENT(Type, Name)                                                             \
+    [[maybe_unused]] static const bool ZARN_COMPONENT_CONCAT(zarnRegisteredComponent, __COUNTER__) =      \
+        (::Engine::ComponentRegistry::Register<Type>(Name), true)

@@ -38,6 +38,16 @@ float FloatFromJson(const json& j)
     throw std::runtime_error("not a float: " + text);
 }
 
+int32_t IntFromJson(const json& j, const std::string& key)
+{
+    if (!j.is_number_integer())
+        throw std::runtime_error("the value of key '" + key + "' is not an integer");
+    if (j.is_number_unsigned() ? j.get<uint64_t>() > INT32_MAX
+                               : j.get<int64_t>() < INT32_MIN || j.get<int64_t>() > INT32_MAX)
+        throw std::runtime_error("the value of key '" + key + "' is out of range");
+    return static_cast<int32_t>(j.get<int64_t>());
+}
+
 } // namespace
 
 PreferenceStore::PreferenceStore(std::filesystem::path file) : file_(std::move(file)) { Load(); }
@@ -61,7 +71,7 @@ void PreferenceStore::Load()
             if (type == "string")
                 loaded[key] = v.get<std::string>();
             else if (type == "int")
-                loaded[key] = v.get<int32_t>();
+                loaded[key] = IntFromJson(v, key);
             else if (type == "float")
                 loaded[key] = FloatFromJson(v);
             else

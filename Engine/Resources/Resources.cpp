@@ -152,7 +152,7 @@ std::shared_ptr<void> Resources::LoadCached(const std::type_info& type, std::str
     return nullptr;
 }
 
-std::shared_ptr<void> Resources::MakeTemplate(std::string_view path, const std::string& text)
+std::shared_ptr<ObjectTemplate> ObjectTemplate::Parse(std::string path, std::string_view text)
 {
     json tree;
     try {
@@ -161,7 +161,12 @@ std::shared_ptr<void> Resources::MakeTemplate(std::string_view path, const std::
         throw ResourceError(e.what());
     }
     CheckNode(tree, "template");
-    return std::make_shared<ObjectTemplate>(std::string(path), std::move(tree));
+    return std::make_shared<ObjectTemplate>(std::move(path), std::move(tree));
+}
+
+std::shared_ptr<void> Resources::MakeTemplate(std::string_view path, const std::string& text)
+{
+    return ObjectTemplate::Parse(std::string(path), text);
 }
 
 std::shared_ptr<void> Resources::MakeText(std::string_view path, const std::string& text)

@@ -49,6 +49,10 @@ public:
 // path below the template's root ("" is the root itself).
 class ObjectTemplate {
 public:
+    // Reads and checks a template's text (from the built-in resources or from content); throws
+    // ResourceError naming what is wrong.
+    static std::shared_ptr<ObjectTemplate> Parse(std::string path, std::string_view text);
+
     ObjectTemplate(std::string path, nlohmann::json tree);
     const std::string& path() const { return path_; }
     const std::string& name() const { return name_; }
@@ -105,7 +109,8 @@ private:
     }
 };
 
-// Makes a live copy of the template in the scene, under the parent or at the root. Every
+// Makes a live copy of the template in the scene, under the parent or at the root; the copies
+// keep the template's names. Every
 // object and component exists and has its fields before the first Awake runs, as the template's
 // active flags then allow. A template that cannot be made (an unknown component type, a field
 // of the wrong type, a reference to nothing) throws ResourceError and leaves nothing behind.

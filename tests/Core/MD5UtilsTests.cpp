@@ -4,6 +4,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "Engine/IO/AtomicFile.h"
@@ -218,4 +219,25 @@ TEST(ContentKeys, BuildSettingsGiveEightCharacterKeysForTheHotFixSeed)
     ASSERT_TRUE(cipher);
     EXPECT_EQ(MD5Utils::DecryptDES(cipher, Zarn::ContentKeys::HotFixSeed()), plain);
     EXPECT_TRUE(log.Entries().empty());
+}
+
+TEST_F(DesTest, EncryptFileThatReadsShortWritesNothing)
+{
+    // Kernel attribute files announce 4096 bytes and give only a few: a real short read.
+    std::string source;
+    for (const char* f : {"/sys/devices/system/cpu/online", "/sys/kernel/profiling", "/sys/kernel/uevent_seqnum"}) {
+        std::error_code ec;
+        if (std::filesystem::file_size(f, ec) == 4096 && !ec && ::access(f, R_OK) == 0) {
+            source = f;
+            break;
+        }
+    }
+    if (source.empty())
+        GTEST_SKIP() << "no kernel attribute file to read";
+    std::string out = TempPath("short-out.bin");
+    WriteFile(out, "previous content");
+    LogCapture log;
+    MD5Utils::EncryptDESFile(source, out, 12345678);
+    EXPECT_EQ(log.Count(LogType::Error), 1u);
+    EXPECT_EQ(Engine::IO::ReadAllText(out), "previous content"); // untouched, not half-written
 }

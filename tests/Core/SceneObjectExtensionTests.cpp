@@ -163,6 +163,11 @@ TEST(UtilsExtension, SetAlphaAndJson)
     EXPECT_EQ(back.Name, r.Name);
     EXPECT_EQ(back.Values, r.Values);
     EXPECT_EQ(UtilsExtension::ToObject<Record>("{}").Name, "unnamed");
+    auto list = UtilsExtension::ToObject<std::vector<Record>>(R"([{"UID": 1}, {"Name": "b"}])");
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0].UID, 1);
+    EXPECT_EQ(list[1].Name, "b");
+    EXPECT_EQ(UtilsExtension::ToJson(std::vector<Record>{}), "[]");
     EXPECT_THROW(UtilsExtension::ToObject<Record>("{\"UID\": \"1\"}"), Json::JsonError);
     EXPECT_THROW(UtilsExtension::ToObject<Record>("{"), Json::JsonError);
 }

@@ -128,19 +128,27 @@ TEST_F(DeviceTest, QuitFlushesTheStoreAfterTheQuitHandlers)
 
 TEST_F(DeviceTest, AnUnreadableFileIsKeptAsideAndTheStoreStartsEmpty)
 {
+    const char* bad[] = {
+        "{\"version\":1,\"entries\":{\"a\":{\"type\":\"int\",\"value\":",      // cut short
+        "{\"version\":1,\"entries\":{\"a\":{\"type\":\"int\",\"value\":3000000000}}}", // out of range
+        "{\"version\":1,\"entries\":{\"a\":{\"type\":\"int\",\"value\":1.5}}}",
+        "{\"version\":1,\"entries\":{\"a\":{\"type\":\"string\",\"value\":2}}}",
+        "{\"version\":2,\"entries\":{}}",
+    };
     fs::create_directories(prefsFile().parent_path());
-    std::ofstream(prefsFile()) << "{\"version\":1,\"entries\":{\"a\":{\"type\":\"int\",\"value\":";
-    LogCapture log;
-    PreferenceStore store(prefsFile());
-    EXPECT_FALSE(store.HasKey("a"));
-    EXPECT_EQ(log.Count(LogType::Error), 1u);
     fs::path aside = prefsFile();
     aside += ".corrupt";
-    EXPECT_TRUE(fs::exists(aside));
-    store.SetInt("b", 2);
-    store.Save();
-    EXPECT_EQ(PreferenceStore(prefsFile()).GetInt("b"), 2);
-    EXPECT_EQ(IO::ReadAllText(aside), "{\"version\":1,\"entries\":{\"a\":{\"type\":\"int\",\"value\":");
+    for (const char* text : bad) {
+        std::ofstream(prefsFile(), std::ios::trunc) << text;
+        LogCapture log;
+        PreferenceStore store(prefsFile());
+        EXPECT_FALSE(store.HasKey("a")) << text;
+        EXPECT_EQ(log.Count(LogType::Error), 1u) << text;
+        EXPECT_EQ(IO::ReadAllText(aside), text);
+        store.SetInt("b", 2);
+        store.Save();
+        EXPECT_EQ(PreferenceStore(prefsFile()).GetInt("b"), 2);
+    }
 }
 
 TEST_F(DeviceTest, AFailedSaveIsLoggedAndStaysPending)

@@ -40,6 +40,8 @@ struct Label : Component {
     }
 };
 
+ZARN_REGISTER_COMPONENT(Label, "Label");
+
 struct Profile {
     int64_t id = 0;
     bool enabled = true;
@@ -67,7 +69,6 @@ protected:
         Device::SetProfile(p);
         Resources::ResetForTests();
         Runtime::I().ResetForTests();
-        ComponentRegistry::Register<Label>("Label");
         g_awakes.clear();
     }
     void TearDown() override
