@@ -70,6 +70,11 @@ void Runtime::RemovePump(uint64_t token)
     std::erase_if(pumps_, [token](const Pump& p) { return p.token == token; });
 }
 
+bool Runtime::HasPump(uint64_t token) const
+{
+    return std::any_of(pumps_.begin(), pumps_.end(), [token](const Pump& p) { return p.token == token; });
+}
+
 void Runtime::RunPumps(FramePhase phase)
 {
     // A pump may add or remove pumps: run the ones present now, if they are still there.

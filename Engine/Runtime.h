@@ -30,6 +30,8 @@ public:
     // Services hook into the frame here. Returns a token for RemovePump.
     uint64_t AddPump(FramePhase phase, std::function<void()> pump);
     void RemovePump(uint64_t token);
+    // Whether the pump is still hooked (ResetForTests drops every pump).
+    bool HasPump(uint64_t token) const;
 
     // Application notifications.
     void SendFocus(bool hasFocus);

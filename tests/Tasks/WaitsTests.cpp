@@ -318,6 +318,8 @@ TEST_F(WaitTest, CombinatorsFromPlainCodeHaveNoManager)
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Routine is not associated with a manager!");
     }
+    // The refused combination and the task it adopted are back in the pool.
+    EXPECT_EQ(Live(), 0);
 }
 
 TEST_F(WaitTest, ContinueIsAlreadyFinished)

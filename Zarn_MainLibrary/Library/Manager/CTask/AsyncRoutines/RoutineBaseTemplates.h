@@ -50,16 +50,23 @@ P* RoutineBase::CombineAll(const Range& routines)
     P* p = Get<P>(true);
     uint64_t pid = p->id;
     bool all = true;
-    for (const auto& item : routines) {
-        RoutineBase* r = Internal::ToRoutine(item);
-        r->SetParent(p);
-        r->Start();
-        if (p->id != pid)
-            return p;
-        if (r->state == State::Finished)
-            continue;
-        r->onFinish.Set(Continuation(&CombinatorStep<P, StepFn>, p, pid));
-        all = false;
+    try {
+        for (const auto& item : routines) {
+            RoutineBase* r = Internal::ToRoutine(item);
+            r->SetParent(p);
+            r->Start();
+            if (p->id != pid)
+                return p;
+            if (r->state == State::Finished)
+                continue;
+            r->onFinish.Set(Continuation(&CombinatorStep<P, StepFn>, p, pid));
+            all = false;
+        }
+    } catch (...) {
+        // A routine that cannot start (no manager): nobody will ever hold the combined
+        // routine, so give it and the children it adopted back now.
+        Release(p);
+        throw;
     }
     if (all)
         StepFn(p);
@@ -73,19 +80,24 @@ P* RoutineBase::CombineAny(const Range& routines)
     P* p = Get<P>(true);
     uint64_t pid = p->id;
     bool done = false;
-    for (const auto& item : routines) {
-        RoutineBase* r = Internal::ToRoutine(item);
-        r->SetParent(p);
-        if (done)
-            continue;
-        r->Start();
-        if (p->id != pid)
-            return p;
-        if (r->state == State::Finished) {
-            done = true;
-            continue;
+    try {
+        for (const auto& item : routines) {
+            RoutineBase* r = Internal::ToRoutine(item);
+            r->SetParent(p);
+            if (done)
+                continue;
+            r->Start();
+            if (p->id != pid)
+                return p;
+            if (r->state == State::Finished) {
+                done = true;
+                continue;
+            }
+            r->onFinish.Set(Continuation(&CombinatorStep<P, StepFn>, p, pid));
         }
-        r->onFinish.Set(Continuation(&CombinatorStep<P, StepFn>, p, pid));
+    } catch (...) {
+        Release(p);
+        throw;
     }
     if (p->children.empty() || done)
         StepFn(p);

@@ -1,0 +1,152 @@
+#include "Engine/Packages/PackageDownloader.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "Engine/Packages/Internal/FileFetch.h"
+#include "Engine/Packages/Internal/PackageCore.h"
+#include "Engine/Packages/PackageManager.h"
+
+namespace Engine::Packages {
+
+PackageDownloader::PackageDownloader(std::shared_ptr<PackageCore> core, std::vector<PackageBundle> files,
+    int concurrency, int retries, double timeoutSeconds)
+    : core_(std::move(core)), files_(std::move(files)), concurrency_(concurrency < 1 ? 1 : concurrency),
+      retries_(retries < 0 ? 0 : retries), timeout_(timeoutSeconds)
+{
+    fetches_.resize(files_.size());
+    for (const auto& f : files_)
+        totalBytes_ += static_cast<int64_t>(f.size);
+}
+
+PackageDownloader::~PackageDownloader()
+{
+    StopAll();
+}
+
+int64_t PackageDownloader::CurrentDownloadBytes() const
+{
+    int64_t bytes = doneBytes_;
+    for (const auto& f : fetches_)
+        if (f && !f->finished())
+            bytes += static_cast<int64_t>(f->received());
+    return bytes;
+}
+
+void PackageDownloader::BeginDownload()
+{
+    if (begun_ || ended_)
+        return;
+    begun_ = true;
+    PackageManager::StartOperation(std::static_pointer_cast<PackageDownloader>(shared_from_this()));
+}
+
+void PackageDownloader::InternalStart()
+{
+    if (ended_)
+        return;
+    ReportProgress(true);
+    if (files_.empty()) {
+        ended_ = true;
+        Finish(EOperationStatus::Succeed);
+        return;
+    }
+    StartMore();
+}
+
+void PackageDownloader::InternalUpdate()
+{
+    if (!ended_)
+        ReportProgress(false);
+}
+
+void PackageDownloader::StartMore()
+{
+    std::weak_ptr<PackageDownloader> weak = std::static_pointer_cast<PackageDownloader>(shared_from_this());
+    while (!ended_ && running_ < concurrency_ && next_ < files_.size()) {
+        size_t index = next_++;
+        const auto& file = files_[index];
+        // A load may have fetched the file in the meantime.
+        if (core_->IsCached(file)) {
+            OnFileDone(index, true, {});
+            continue;
+        }
+        FetchTarget target{file.fileName, file.size, file.hash, core_->RemoteURLs(file.fileName),
+            core_->cacheDir / file.fileName, core_->tempDir};
+        ++running_;
+        auto fetch = std::make_shared<FileFetch>(std::move(target), retries_, timeout_,
+            [weak, index](bool ok, const std::string& error) {
+                if (auto self = weak.lock())
+                    self->OnFileDone(index, ok, error);
+            });
+        fetches_[index] = fetch;
+        fetch->Start();
+    }
+}
+
+void PackageDownloader::OnFileDone(size_t index, bool ok, const std::string& error)
+{
+    if (ended_)
+        return;
+    const auto& file = files_[index];
+    if (fetches_[index]) {
+        --running_;
+        fetches_[index].reset();
+    }
+    if (!ok) {
+        // One file failed for good: nothing else of this downloader may reach the cache.
+        ended_ = true;
+        StopAll();
+        std::string text = error.empty() ? fmt::format("{}: download failed", file.fileName) : error;
+        auto callback = OnDownloadErrorCallback;
+        if (callback)
+            callback(file.fileName, text);
+        Finish(EOperationStatus::Failed, text);
+        return;
+    }
+    core_->MarkCached(file.fileName, file.size);
+    ++doneCount_;
+    doneBytes_ += static_cast<int64_t>(file.size);
+    if (doneCount_ == TotalDownloadCount()) {
+        ended_ = true;
+        ReportProgress(true);
+        Finish(EOperationStatus::Succeed);
+        return;
+    }
+    StartMore();
+}
+
+void PackageDownloader::StopAll()
+{
+    for (auto& f : fetches_) {
+        if (f)
+            f->Cancel();
+        f.reset();
+    }
+    running_ = 0;
+}
+
+void PackageDownloader::CancelDownload()
+{
+    if (ended_)
+        return;
+    ended_ = true;
+    StopAll();
+    Finish(EOperationStatus::Failed, "cancelled");
+}
+
+void PackageDownloader::ReportProgress(bool force)
+{
+    // A retried file starts again from 0; the figure shown never moves back for it.
+    int64_t bytes = std::max(CurrentDownloadBytes(), reportedBytes_);
+    if (!force && bytes == reportedBytes_ && doneCount_ == reportedCount_)
+        return;
+    reportedBytes_ = bytes;
+    reportedCount_ = doneCount_;
+    auto callback = OnDownloadProgressCallback;
+    if (callback)
+        callback(TotalDownloadCount(), doneCount_, totalBytes_, bytes);
+}
+
+} // namespace Engine::Packages

@@ -1,0 +1,225 @@
+#include "Engine/Packages/PackageManager.h"
+
+#include "Engine/Application.h"
+
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "Engine/Packages/Internal/PackageCore.h"
+#include "Engine/Packages/PackageAssets.h"
+#include "Engine/Packages/PackageBuilder.h"
+#include "Engine/Runtime.h"
+
+namespace Engine::Packages {
+
+namespace {
+
+struct State {
+    PackageManager::Settings settings;
+    bool initialized = false;
+    PackageManager::Logger logger;
+    std::unordered_map<std::string, std::shared_ptr<AssetPackage>> packages;
+    std::vector<std::shared_ptr<AssetPackage>> order;   // creation order, for the frame update
+    std::shared_ptr<AssetPackage> defaultPackage;
+    std::vector<std::shared_ptr<PackageOperation>> starting;
+    std::vector<std::shared_ptr<PackageOperation>> running;
+    uint64_t pump = 0;
+};
+
+State& S()
+{
+    static State state;
+    return state;
+}
+
+void EnsurePump()
+{
+    auto& s = S();
+    auto& runtime = Runtime::I();
+    if (s.pump != 0 && runtime.HasPump(s.pump))
+        return;
+    s.pump = runtime.AddPump(FramePhase::Async, [] { PackageManager::Update(); });
+}
+
+std::shared_ptr<AssetPackage> RequireDefault()
+{
+    auto p = S().defaultPackage;
+    if (!p)
+        throw std::runtime_error("the package manager has no default package");
+    return p;
+}
+
+} // namespace
+
+void PackageManager::Configure(Settings settings)
+{
+    S().settings = std::move(settings);
+}
+
+const PackageManager::Settings& PackageManager::settings()
+{
+    return S().settings;
+}
+
+std::filesystem::path PackageManager::PersistentRoot()
+{
+    const auto& s = S().settings;
+    return s.persistentRoot.empty() ? std::filesystem::path(Application::persistentDataPath()) : s.persistentRoot;
+}
+
+std::filesystem::path PackageManager::StreamingRoot()
+{
+    const auto& s = S().settings;
+    return s.streamingRoot.empty() ? std::filesystem::path(Application::streamingAssetsPath()) : s.streamingRoot;
+}
+
+void PackageManager::Initialize(Logger logger)
+{
+    auto& s = S();
+    s.logger = std::move(logger);
+    if (s.initialized)
+        return;
+    s.initialized = true;
+    EnsurePump();
+}
+
+bool PackageManager::Initialized()
+{
+    return S().initialized;
+}
+
+void PackageManager::Destroy()
+{
+    auto& s = S();
+    for (auto& op : s.running)
+        Runtime::Guard([&] { op->InternalAbort(); });
+    s.running.clear();
+    s.starting.clear();
+    s.packages.clear();
+    s.order.clear();
+    s.defaultPackage.reset();
+    if (s.pump != 0)
+        Runtime::I().RemovePump(s.pump);
+    s.pump = 0;
+    s.initialized = false;
+    s.logger = nullptr;
+}
+
+std::shared_ptr<AssetPackage> PackageManager::CreatePackage(const std::string& name)
+{
+    auto& s = S();
+    if (!IsSafeFileName(name))
+        throw std::invalid_argument(fmt::format("\"{}\" cannot be a package name", name));
+    if (s.packages.count(name))
+        throw std::runtime_error(fmt::format("package {} exists already", name));
+    auto package = std::make_shared<AssetPackage>(name);
+    s.packages.emplace(name, package);
+    s.order.push_back(package);
+    EnsurePump();
+    return package;
+}
+
+std::shared_ptr<AssetPackage> PackageManager::TryGetPackage(const std::string& name)
+{
+    auto& s = S();
+    auto it = s.packages.find(name);
+    return it == s.packages.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<AssetPackage> PackageManager::GetPackage(const std::string& name)
+{
+    auto p = TryGetPackage(name);
+    if (!p)
+        throw std::runtime_error(fmt::format("there is no package {}", name));
+    return p;
+}
+
+bool PackageManager::ContainsPackage(const std::string& name)
+{
+    return TryGetPackage(name) != nullptr;
+}
+
+void PackageManager::SetDefaultPackage(std::shared_ptr<AssetPackage> package)
+{
+    S().defaultPackage = std::move(package);
+}
+
+std::shared_ptr<AssetPackage> PackageManager::DefaultPackage()
+{
+    return S().defaultPackage;
+}
+
+std::shared_ptr<AssetHandle> PackageManager::LoadAssetAsync(const std::string& location, int priority)
+{
+    return RequireDefault()->LoadAssetAsync(location, priority);
+}
+
+std::shared_ptr<SceneHandle> PackageManager::LoadSceneAsync(const std::string& location, LoadSceneMode mode,
+    bool suspendLoad, int priority)
+{
+    return RequireDefault()->LoadSceneAsync(location, mode, suspendLoad, priority);
+}
+
+void PackageManager::StartOperation(std::shared_ptr<PackageOperation> operation)
+{
+    if (!operation || operation->status_ != EOperationStatus::None)
+        return;
+    operation->status_ = EOperationStatus::Processing;
+    S().starting.push_back(std::move(operation));
+    EnsurePump();
+}
+
+std::filesystem::path PackageManager::SimulateBuild(const std::string& buildPipeline, const std::string& packageName)
+{
+    const auto& s = settings();
+    PackageBuildOptions options;
+    options.source = s.editorSourceRoot / packageName;
+    options.output = PersistentRoot() / "EditorSimulate" / buildPipeline;
+    options.packageName = packageName;
+    options.manifestPrefix = s.manifestPrefix;
+    auto result = PackageBuilder::Build(options);
+    return result.packageFolder
+        / PackageFiles::ManifestFile(s.manifestPrefix, packageName, result.manifest.packageVersion);
+}
+
+void PackageManager::Update()
+{
+    auto& s = S();
+    // Operations started during this update begin in the next one.
+    auto starting = std::move(s.starting);
+    s.starting.clear();
+    for (auto& op : starting) {
+        Runtime::Guard([&] { op->InternalStart(); });
+        if (!op->isDone())
+            s.running.push_back(op);
+    }
+    auto running = s.running;
+    for (auto& op : running)
+        if (!op->isDone())
+            Runtime::Guard([&] { op->InternalUpdate(); });
+    std::erase_if(s.running, [](const auto& op) { return op->isDone(); });
+    auto packages = s.order;
+    for (auto& p : packages)
+        Runtime::Guard([&] { p->core()->Update(); });
+}
+
+void PackageManager::Log(LogType type, const std::string& text)
+{
+    auto logger = S().logger;
+    if (logger)
+        logger(type, text);
+    else
+        Engine::Log::Write(type, text);
+}
+
+void PackageManager::ResetForTests()
+{
+    Destroy();
+    S().settings = Settings{};
+    AssetFactory::ResetForTests();
+}
+
+} // namespace Engine::Packages

@@ -1,0 +1,69 @@
+#pragma once
+// The asset-bundle package manager: packages by name, a default package for loads that name
+// none, the device folders it keeps its files in, and the frame update that steps every
+// package operation and load.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Engine/Log.h"
+#include "Engine/Packages/AssetPackage.h"
+
+namespace Engine::Packages {
+
+class PackageManager {
+public:
+    struct Settings {
+        // Empty: the device's persistent and streaming folders.
+        std::filesystem::path persistentRoot;   // sandbox: <persistent>/Packages/<package>/
+        std::filesystem::path streamingRoot;    // built-in copy: <streaming>/BuiltinFiles/<package>/
+        std::filesystem::path editorSourceRoot; // editor simulation: <source>/<package>/ is packed on demand
+        std::string manifestPrefix = "PackageManifest";
+        // Loads of bundles that are not local yet download them with these.
+        int loadRetries = 3;
+        double loadTimeoutSeconds = 60;
+    };
+
+    static constexpr const char* BuildPipelineName = "ZarnPack";
+
+    static void Configure(Settings settings);
+    static const Settings& settings();
+    // The folders in use: the configured ones, else the device's ("" when it has none).
+    static std::filesystem::path PersistentRoot();
+    static std::filesystem::path StreamingRoot();
+
+    // Logger: none writes to the engine log.
+    using Logger = std::function<void(LogType, const std::string&)>;
+    static void Initialize(Logger logger = {});
+    static bool Initialized();
+    static void Destroy();
+
+    static std::shared_ptr<AssetPackage> CreatePackage(const std::string& name);
+    // None when there is no package of that name.
+    static std::shared_ptr<AssetPackage> TryGetPackage(const std::string& name);
+    // Throws std::runtime_error when there is no package of that name.
+    static std::shared_ptr<AssetPackage> GetPackage(const std::string& name);
+    static bool ContainsPackage(const std::string& name);
+    static void SetDefaultPackage(std::shared_ptr<AssetPackage> package);
+    static std::shared_ptr<AssetPackage> DefaultPackage();
+
+    // Loads from the default package (throws std::runtime_error when none is set).
+    static std::shared_ptr<AssetHandle> LoadAssetAsync(const std::string& location, int priority = 0);
+    static std::shared_ptr<SceneHandle> LoadSceneAsync(const std::string& location,
+        LoadSceneMode mode = LoadSceneMode::Single, bool suspendLoad = false, int priority = 100);
+
+    // Runs an operation from the next frame update on.
+    static void StartOperation(std::shared_ptr<PackageOperation> operation);
+
+    // The editor simulation build: packs <editorSourceRoot>/<package> and returns its manifest.
+    static std::filesystem::path SimulateBuild(const std::string& buildPipeline, const std::string& packageName);
+
+    // One frame of the package manager; the runtime's async phase calls it.
+    static void Update();
+    static void Log(LogType type, const std::string& text);
+
+    static void ResetForTests();
+};
+
+} // namespace Engine::Packages

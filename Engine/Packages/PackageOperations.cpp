@@ -1,0 +1,290 @@
+#include "Engine/Packages/PackageOperations.h"
+
+#include <chrono>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "Engine/Packages/FileHash.h"
+#include "Engine/Packages/Internal/PackageCore.h"
+#include "Engine/Packages/PackageFiles.h"
+
+namespace Engine::Packages {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double Now()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::string Trim(std::string text)
+{
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
+        text.pop_back();
+    size_t start = 0;
+    while (start < text.size() && (text[start] == ' ' || text[start] == '\t' || text[start] == '\r' || text[start] == '\n'))
+        ++start;
+    return text.substr(start);
+}
+
+// Sends a GET to the main address, then to the fallback one, within one deadline.
+void FetchText(const std::shared_ptr<PackageCore>& core, const std::string& fileName, const std::string& query,
+    double deadline, bool fallback, std::shared_ptr<Net::HttpOperation>& slot,
+    std::function<void(bool ok, std::string body, std::string error)> then)
+{
+    auto urls = core->RemoteURLs(fileName);
+    if (urls.empty()) {
+        then(false, {}, "the package has no remote-address service");
+        return;
+    }
+    double left = deadline - Now();
+    if (left <= 0) {
+        then(false, {}, "timed out");
+        return;
+    }
+    std::string url = urls[fallback ? 1 : 0];
+    if (!query.empty())
+        url += (url.find('?') == std::string::npos ? "?" : "&") + query;
+    auto op = Net::HttpClient::I().Get(url, left);
+    slot = op;
+    std::weak_ptr<PackageCore> weakCore = core;
+    op->AddCompleted([op, weakCore, fileName, query, deadline, fallback, &slot, then](AsyncOperation&) {
+        const auto& r = op->response();
+        if (r.ok()) {
+            then(true, r.body, {});
+            return;
+        }
+        auto core = weakCore.lock();
+        if (!fallback && core && r.error != "aborted") {
+            FetchText(core, fileName, query, deadline, true, slot, then);
+            return;
+        }
+        then(false, {}, fmt::format("{}: {}", op->request().url, r.error));
+    });
+}
+
+} // namespace
+
+// ---- initialisation
+
+InitializationOperation::InitializationOperation(std::shared_ptr<PackageCore> core, InitializeParameters parameters)
+    : core_(std::move(core)), parameters_(std::move(parameters))
+{
+}
+
+std::string InitializationOperation::PackageVersion() const
+{
+    return Succeeded() && core_->active ? core_->active->packageVersion : std::string();
+}
+
+void InitializationOperation::InternalStart()
+{
+    if (core_->initialized) {
+        Finish(EOperationStatus::Failed, fmt::format("package {} is initialised already", core_->name));
+        return;
+    }
+    if (core_->initializing) {
+        Finish(EOperationStatus::Failed, fmt::format("package {} is being initialised", core_->name));
+        return;
+    }
+    core_->initializing = true;
+    std::string error;
+    try {
+        error = core_->Initialize(parameters_);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    core_->initializing = false;
+    if (!error.empty()) {
+        // A failed initialisation leaves the package as it was before, so it can run again.
+        core_->active.reset();
+        Finish(EOperationStatus::Failed, fmt::format("package {}: {}", core_->name, error));
+        return;
+    }
+    core_->initialized = true;
+    Finish(EOperationStatus::Succeed);
+}
+
+// ---- the newest version
+
+RequestPackageVersionOperation::RequestPackageVersionOperation(std::shared_ptr<PackageCore> core, bool appendTimeTicks,
+    double timeoutSeconds)
+    : core_(std::move(core)), appendTimeTicks_(appendTimeTicks), timeout_(timeoutSeconds)
+{
+}
+
+void RequestPackageVersionOperation::InternalStart()
+{
+    if (!core_->initialized) {
+        Finish(EOperationStatus::Failed, fmt::format("package {} is not initialised", core_->name));
+        return;
+    }
+    Send(false);
+}
+
+void RequestPackageVersionOperation::Send(bool)
+{
+    std::string query;
+    if (appendTimeTicks_)
+        query = fmt::format("{}", std::chrono::system_clock::now().time_since_epoch().count());
+    double deadline = Now() + (timeout_ > 0 ? timeout_ : 1e9);
+    auto self = std::static_pointer_cast<RequestPackageVersionOperation>(shared_from_this());
+    FetchText(core_, PackageFiles::VersionFile(core_->Prefix(), core_->name), query, deadline, false, http_,
+        [self](bool ok, std::string body, std::string error) {
+            self->http_.reset();
+            if (self->isDone())
+                return;
+            if (!ok) {
+                self->Finish(EOperationStatus::Failed,
+                    fmt::format("cannot get the version of package {}: {}", self->core_->name, error));
+                return;
+            }
+            std::string version = Trim(std::move(body));
+            if (!IsSafeVersion(version)) {
+                self->Finish(EOperationStatus::Failed,
+                    fmt::format("package {}: the server's version text is not usable", self->core_->name));
+                return;
+            }
+            self->version_ = std::move(version);
+            self->Finish(EOperationStatus::Succeed);
+        });
+}
+
+void RequestPackageVersionOperation::InternalAbort()
+{
+    if (http_)
+        http_->Abort();
+    Finish(EOperationStatus::Failed, "aborted");
+}
+
+// ---- the manifest update
+
+UpdatePackageManifestOperation::UpdatePackageManifestOperation(std::shared_ptr<PackageCore> core, std::string version,
+    bool autoSaveVersion, double timeoutSeconds)
+    : core_(std::move(core)), version_(std::move(version)), autoSave_(autoSaveVersion), timeout_(timeoutSeconds)
+{
+}
+
+void UpdatePackageManifestOperation::InternalStart()
+{
+    if (!core_->initialized) {
+        Finish(EOperationStatus::Failed, fmt::format("package {} is not initialised", core_->name));
+        return;
+    }
+    if (!IsSafeVersion(version_)) {
+        Finish(EOperationStatus::Failed, fmt::format("package {}: \"{}\" is not a usable version", core_->name, version_));
+        return;
+    }
+    if (core_->active && core_->active->packageVersion == version_) {
+        Finish(EOperationStatus::Succeed);
+        return;
+    }
+    std::string error;
+    if (auto stored = core_->ReadStoredManifest(core_->manifestDir, version_, error)) {
+        core_->active = std::make_shared<PackageManifest>(std::move(*stored));
+        if (autoSave_) {
+            try {
+                WriteFileAtomic(core_->manifestDir / PackageFiles::VersionFile(core_->Prefix(), core_->name), version_);
+            } catch (const std::exception& e) {
+                Finish(EOperationStatus::Failed, e.what());
+                return;
+            }
+        }
+        Finish(EOperationStatus::Succeed);
+        return;
+    }
+    auto self = std::static_pointer_cast<UpdatePackageManifestOperation>(shared_from_this());
+    double deadline = Now() + (timeout_ > 0 ? timeout_ : 1e9);
+    auto prefix = core_->Prefix();
+    FetchText(core_, PackageFiles::HashFile(prefix, core_->name, version_), {}, deadline, false, http_,
+        [self, deadline, prefix](bool ok, std::string hash, std::string error) {
+            self->http_.reset();
+            if (self->isDone())
+                return;
+            if (!ok) {
+                self->Finish(EOperationStatus::Failed, fmt::format("cannot get the manifest hash: {}", error));
+                return;
+            }
+            self->hashText_ = Trim(std::move(hash));
+            FetchText(self->core_, PackageFiles::ManifestFile(prefix, self->core_->name, self->version_), {}, deadline,
+                false, self->http_, [self](bool ok, std::string text, std::string error) {
+                    self->http_.reset();
+                    if (self->isDone())
+                        return;
+                    if (!ok) {
+                        self->Finish(EOperationStatus::Failed, fmt::format("cannot get the manifest: {}", error));
+                        return;
+                    }
+                    self->manifestText_ = std::move(text);
+                    self->OnFetched();
+                });
+        });
+}
+
+void UpdatePackageManifestOperation::OnFetched()
+{
+    if (Sha256Hex(manifestText_) != hashText_) {
+        Finish(EOperationStatus::Failed, fmt::format("package {}: the manifest of {} does not match its hash",
+            core_->name, version_));
+        return;
+    }
+    Accept(manifestText_, autoSave_);
+}
+
+void UpdatePackageManifestOperation::Accept(const std::string& manifestText, bool save)
+{
+    try {
+        auto m = PackageManifest::Parse(manifestText);
+        if (m.packageName != core_->name || m.packageVersion != version_) {
+            Finish(EOperationStatus::Failed, fmt::format("package {}: the manifest of {} is for {} {}", core_->name,
+                version_, m.packageName, m.packageVersion));
+            return;
+        }
+        // The manifest and its hash are stored always (so a later launch needs no download);
+        // the version file only when asked, and last, so it never names a missing manifest.
+        auto prefix = core_->Prefix();
+        WriteFileAtomic(core_->manifestDir / PackageFiles::HashFile(prefix, core_->name, version_), hashText_);
+        WriteFileAtomic(core_->manifestDir / PackageFiles::ManifestFile(prefix, core_->name, version_), manifestText);
+        if (save)
+            WriteFileAtomic(core_->manifestDir / PackageFiles::VersionFile(prefix, core_->name), version_);
+        core_->active = std::make_shared<PackageManifest>(std::move(m));
+        Finish(EOperationStatus::Succeed);
+    } catch (const std::exception& e) {
+        Finish(EOperationStatus::Failed, fmt::format("package {}: {}", core_->name, e.what()));
+    }
+}
+
+void UpdatePackageManifestOperation::InternalAbort()
+{
+    if (http_)
+        http_->Abort();
+    Finish(EOperationStatus::Failed, "aborted");
+}
+
+// ---- clean-up
+
+void ClearUnusedCacheFilesOperation::InternalStart()
+{
+    if (!core_->initialized || !core_->active) {
+        Finish(EOperationStatus::Failed, fmt::format("package {} has no active manifest", core_->name));
+        return;
+    }
+    std::unordered_set<std::string> used;
+    for (const auto& b : core_->active->bundles)
+        used.insert(b.fileName);
+    std::vector<std::string> unused;
+    for (const auto& [file, size] : core_->cached)
+        if (!used.count(file))
+            unused.push_back(file);
+    for (const auto& file : unused) {
+        core_->DropCached(file);
+        ++removed_;
+    }
+    Finish(EOperationStatus::Succeed);
+}
+
+} // namespace Engine::Packages

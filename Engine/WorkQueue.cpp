@@ -1,0 +1,90 @@
+#include "Engine/WorkQueue.h"
+
+#include "Engine/Runtime.h"
+
+namespace Engine {
+
+WorkQueue& WorkQueue::I()
+{
+    static WorkQueue queue;
+    return queue;
+}
+
+WorkQueue::WorkQueue()
+{
+    unsigned n = std::thread::hardware_concurrency();
+    n = n < 2 ? 2 : n > 4 ? 4 : n;
+    for (unsigned i = 0; i < n; ++i)
+        threads_.emplace_back([this] { Worker(); });
+}
+
+WorkQueue::~WorkQueue()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    for (auto& t : threads_)
+        t.join();
+}
+
+void WorkQueue::EnsurePump()
+{
+    auto& runtime = Runtime::I();
+    if (pumpToken_ != 0 && runtime.HasPump(pumpToken_))
+        return;
+    pumpToken_ = runtime.AddPump(FramePhase::Async, [this] { Pump(); });
+}
+
+void WorkQueue::Run(std::function<void()> work, std::function<void()> done)
+{
+    EnsurePump();
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back({std::move(work), std::move(done)});
+    }
+    wake_.notify_one();
+}
+
+void WorkQueue::Worker()
+{
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+            if (stopping_)
+                return;
+            job = std::move(jobs_.front());
+            jobs_.pop_front();
+            ++running_;
+        }
+        if (job.work)
+            job.work();
+        std::lock_guard lock(mutex_);
+        --running_;
+        finished_.push_back(std::move(job.done));
+    }
+}
+
+size_t WorkQueue::Pump()
+{
+    std::deque<std::function<void()>> ready;
+    {
+        std::lock_guard lock(mutex_);
+        ready.swap(finished_);
+    }
+    for (auto& done : ready)
+        if (done)
+            Runtime::Guard(done);
+    return ready.size();
+}
+
+size_t WorkQueue::pending() const
+{
+    std::lock_guard lock(mutex_);
+    return jobs_.size() + running_ + finished_.size();
+}
+
+} // namespace Engine

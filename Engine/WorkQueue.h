@@ -1,0 +1,45 @@
+#pragma once
+// Background work whose result is handed back on the main thread: the work runs on one of a
+// few worker threads, its completion runs in the frame's async phase (or in an explicit Pump
+// for tools and tests that run without frames).
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace Engine {
+
+class WorkQueue {
+public:
+    static WorkQueue& I();
+
+    void Run(std::function<void()> work, std::function<void()> done);
+    // Runs the completions that have arrived; returns how many ran.
+    size_t Pump();
+    // Jobs queued or running, and completions not yet delivered.
+    size_t pending() const;
+
+    ~WorkQueue();
+
+private:
+    WorkQueue();
+    void Worker();
+    void EnsurePump();
+
+    struct Job {
+        std::function<void()> work;
+        std::function<void()> done;
+    };
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Job> jobs_;
+    std::deque<std::function<void()>> finished_;
+    size_t running_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> threads_;
+    uint64_t pumpToken_ = 0;
+};
+
+} // namespace Engine

@@ -1,0 +1,216 @@
+#pragma once
+// A package built into a folder of its own, a content server on an ephemeral loopback port
+// serving it, and a package manager whose device folders live in the same folder.
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "Engine/Device.h"
+#include "Engine/Net/HttpClient.h"
+#include "Engine/Packages/FileHash.h"
+#include "Engine/Packages/PackageBuilder.h"
+#include "Engine/Packages/PackageManager.h"
+#include "Engine/Runtime.h"
+
+namespace ContentTest {
+
+namespace fs = std::filesystem;
+using namespace Engine::Packages;
+
+// Deterministic bytes, different for each seed.
+inline std::string Bytes(size_t size, unsigned seed)
+{
+    std::string out(size, '\0');
+    uint32_t x = 2463534242u ^ (seed * 2654435761u);
+    for (auto& c : out) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x & 0xFF);
+    }
+    return out;
+}
+
+inline void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Steps frames until the condition holds or the (real) time runs out.
+inline bool RunUntil(const std::function<bool()>& done, double seconds = 20)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        Engine::Runtime::I().Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+inline fs::path MakeTempDir(const std::string& tag)
+{
+    static std::atomic<int> counter{0};
+    auto dir = fs::temp_directory_path() / ("zarn-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+// A remote-address service of the package server's layout: <base>/<package>/<file>.
+class TestRemote final : public IRemoteAddressService {
+public:
+    explicit TestRemote(std::string base) : base_(std::move(base)) {}
+    std::string GetRemoteMainURL(const std::string& fileName) override { return base_ + "/" + fileName; }
+    std::string GetRemoteFallbackURL(const std::string& fileName) override { return base_ + "/" + fileName; }
+
+private:
+    std::string base_;
+};
+
+// The source of a package: a few text assets, a template and a scene under "Main", and one
+// file per bundle so that faults can target single files.
+inline void WriteSource(const fs::path& source, const std::string& version, int bigFiles = 4, size_t bigSize = 64 * 1024)
+{
+    WriteFile(source / "package.json",
+        R"({"package": "DefaultPackage", "version": ")" + version + R"(", "defaultTags": ["Main"],
+            "bundles": [{"name": "data", "paths": ["Data/"], "tags": ["Main", "Data"], "separately": true}]})");
+    WriteFile(source / "Config/Config.txt", "config of " + version);
+    WriteFile(source / "UI/UIRoot.prefab", R"({"name": "UIRoot", "children": [{"name": "Layer"}]})");
+    WriteFile(source / "Scenes/Battle.scene", R"({"name": "Battle", "objects": [{"name": "Arena"}]})");
+    for (int i = 0; i < bigFiles; ++i)
+        WriteFile(source / ("Data/blob" + std::to_string(i) + ".bytes"), Bytes(bigSize, static_cast<unsigned>(i + 1)));
+}
+
+inline bool CacheIsVerified(const std::shared_ptr<AssetPackage>& package, const PackageManifest& manifest, size_t& files)
+{
+    files = 0;
+    for (const auto& b : manifest.bundles) {
+        auto path = fs::path(package->CacheFolder()) / b.fileName;
+        if (!fs::exists(path))
+            continue;
+        ++files;
+        if (Sha256FileHex(path) != b.hash)
+            return false;
+    }
+    return true;
+}
+
+inline size_t CountFiles(const fs::path& folder)
+{
+    size_t n = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        ++n;
+    return n;
+}
+
+} // namespace ContentTest
+
+#include <gtest/gtest.h>
+
+#include "Tools/zarn-serve/ContentServer.h"
+
+namespace ContentTest {
+
+class PackageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = MakeTempDir("pkg");
+        Engine::Device::ResetForTests();
+        Engine::Runtime::I().ResetForTests();
+        Engine::Net::HttpClient::ResetForTests();
+        PackageManager::ResetForTests();
+        PackageManager::Settings s;
+        s.persistentRoot = dir / "persistent";
+        s.streamingRoot = dir / "streaming";
+        PackageManager::Configure(s);
+        PackageManager::Initialize();
+    }
+
+    void TearDown() override
+    {
+        PackageManager::ResetForTests();
+        Engine::Net::HttpClient::ResetForTests();
+        if (server)
+            server->Stop();
+        server.reset();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        Engine::Device::ResetForTests();
+    }
+
+    // Builds the package into the server folder (and the built-in copy of the tagged bundles).
+    PackageManifest Build(const std::string& version, int bigFiles = 4, size_t bigSize = 64 * 1024,
+        std::vector<std::string> builtinTags = {}, bool builtin = false)
+    {
+        WriteSource(dir / ("src-" + version), version, bigFiles, bigSize);
+        PackageBuildOptions o;
+        o.source = dir / ("src-" + version);
+        o.output = dir / "server";
+        if (builtin)
+            o.streaming = dir / "streaming";
+        o.builtinTags = std::move(builtinTags);
+        return PackageBuilder::Build(o).manifest;
+    }
+
+    void Serve(double stall = 3)
+    {
+        Zarn::Tools::ContentServer::Options options;
+        options.stallSeconds = stall;
+        server = std::make_unique<Zarn::Tools::ContentServer>(dir / "server", options);
+        server->Start(0);
+    }
+
+    std::string Base() const { return server->url() + "/DefaultPackage"; }
+
+    // One launch: a fresh package manager on the same folders.
+    void Relaunch()
+    {
+        auto s = PackageManager::settings();
+        PackageManager::ResetForTests();
+        PackageManager::Configure(s);
+        PackageManager::Initialize();
+    }
+
+    template <class Op>
+    bool Await(const std::shared_ptr<Op>& op, double seconds = 20)
+    {
+        return RunUntil([&] { return op->isDone(); }, seconds) && op->Succeeded();
+    }
+
+    std::shared_ptr<AssetPackage> InitHost()
+    {
+        auto package = PackageManager::CreatePackage("DefaultPackage");
+        auto init = package->InitializeAsync(InitializeParameters::Host(nullptr, std::make_shared<BuiltinFileQuery>(),
+            std::make_shared<TestRemote>(Base())));
+        EXPECT_TRUE(Await(init)) << init->Error();
+        return package;
+    }
+
+    // Host start-up up to the downloader: newest version, then its manifest.
+    std::shared_ptr<AssetPackage> UpdateHost()
+    {
+        auto package = InitHost();
+        auto version = package->RequestPackageVersionAsync(false, 10);
+        EXPECT_TRUE(Await(version)) << version->Error();
+        auto manifest = package->UpdatePackageManifestAsync(version->PackageVersion(), true, 10);
+        EXPECT_TRUE(Await(manifest)) << manifest->Error();
+        return package;
+    }
+
+    fs::path dir;
+    std::unique_ptr<Zarn::Tools::ContentServer> server;
+};
+
+} // namespace ContentTest

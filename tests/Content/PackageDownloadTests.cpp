@@ -1,0 +1,244 @@
+// The content update against a real server on the loopback: whole downloads, nothing to do on
+// the next launch, faults retried then failed cleanly, and a process killed mid-download.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+
+#include "ContentFixture.h"
+
+using namespace ContentTest;
+using Zarn::Tools::ServeFault;
+
+TEST_F(PackageTest, DownloadsThePackageWholeAndNothingOnTheNextLaunch)
+{
+    auto manifest = Build("1.0.0");
+    Serve();
+    auto package = UpdateHost();
+    EXPECT_EQ(package->GetPackageVersion(), "1.0.0");
+    EXPECT_TRUE(package->IsNeedDownloadFromRemote("Data/blob0"));
+
+    auto downloader = package->CreateResourceDownloader("Main", 3, 3, 10);
+    ASSERT_EQ(downloader->TotalDownloadCount(), static_cast<int>(manifest.bundles.size()));
+    int64_t lastBytes = -1, lastTotal = 0;
+    int calls = 0;
+    downloader->OnDownloadProgressCallback = [&](int, int, int64_t total, int64_t bytes) {
+        EXPECT_GE(bytes, lastBytes);
+        lastBytes = bytes;
+        lastTotal = total;
+        ++calls;
+    };
+    int errors = 0;
+    downloader->OnDownloadErrorCallback = [&](const std::string&, const std::string&) { ++errors; };
+    downloader->BeginDownload();
+    ASSERT_TRUE(Await(downloader)) << downloader->Error();
+    EXPECT_EQ(errors, 0);
+    EXPECT_LE(server->maxActive(), 3);
+    EXPECT_EQ(lastBytes, downloader->TotalDownloadBytes());
+    EXPECT_EQ(lastTotal, downloader->TotalDownloadBytes());
+    EXPECT_GE(calls, 2);
+    size_t files = 0;
+    EXPECT_TRUE(CacheIsVerified(package, manifest, files));
+    EXPECT_EQ(files, manifest.bundles.size());
+    EXPECT_FALSE(package->IsNeedDownloadFromRemote("Data/blob0"));
+
+    // The next launch finds everything in the cache, without asking the server for the manifest.
+    Relaunch();
+    package = InitHost();
+    EXPECT_EQ(package->GetPackageVersion(), "1.0.0");
+    auto update = package->UpdatePackageManifestAsync("1.0.0", true, 10);
+    ASSERT_TRUE(Await(update));
+    EXPECT_EQ(package->CreateResourceDownloader("Main", 10, 3, 10)->TotalDownloadCount(), 0);
+
+    // A new version downloads only what changed; the clean-up then removes what it replaced.
+    auto next = Build("1.1.0");
+    update = package->UpdatePackageManifestAsync("1.1.0", true, 10);
+    ASSERT_TRUE(Await(update)) << update->Error();
+    downloader = package->CreateResourceDownloader("Main", 10, 3, 10);
+    EXPECT_EQ(downloader->TotalDownloadCount(), 1);   // only the config bundle changed
+    downloader->BeginDownload();
+    ASSERT_TRUE(Await(downloader));
+    auto clear = package->ClearUnusedCacheFilesAsync();
+    ASSERT_TRUE(Await(clear));
+    EXPECT_EQ(clear->RemovedCount(), 1);
+    EXPECT_TRUE(CacheIsVerified(package, next, files));
+    EXPECT_EQ(files, next.bundles.size());
+    EXPECT_EQ(CountFiles(package->CacheFolder()), next.bundles.size());
+}
+
+TEST_F(PackageTest, FaultsAreRetriedThenFailCleanly)
+{
+    struct Case {
+        ServeFault fault;
+        const char* name;
+    };
+    for (Case c : {Case{ServeFault::NotFound, "404"}, Case{ServeFault::Unavailable, "503"},
+             Case{ServeFault::Truncate, "truncated"}, Case{ServeFault::Corrupt, "corrupted"},
+             Case{ServeFault::Stall, "stalled"}}) {
+        for (int times : {2, -1}) {   // a passing fault is retried away; a lasting one fails
+            SCOPED_TRACE(std::string(c.name) + (times < 0 ? " for good" : " twice"));
+            TearDown();
+            SetUp();
+            auto manifest = Build("1.0.0", 3, 256 * 1024);
+            Serve(5);
+            auto package = UpdateHost();
+            const auto& target = manifest.bundles[manifest.FindAsset("Data/blob1")->bundle];
+            std::string path = "DefaultPackage/" + target.fileName;
+            server->SetFault(path, c.fault, times);
+
+            auto downloader = package->CreateResourceDownloader("Main", 10, 2, 1);
+            std::vector<std::string> errors;
+            downloader->OnDownloadErrorCallback = [&](const std::string& file, const std::string& error) {
+                errors.push_back(file + ": " + error);
+            };
+            downloader->BeginDownload();
+            ASSERT_TRUE(RunUntil([&] { return downloader->isDone(); }, 30));
+            EXPECT_EQ(server->requests(path), 3);   // the first try and two retries
+            size_t files = 0;
+            EXPECT_TRUE(CacheIsVerified(package, manifest, files));
+            if (times > 0) {
+                EXPECT_TRUE(downloader->Succeeded()) << downloader->Error();
+                EXPECT_TRUE(errors.empty());
+                EXPECT_EQ(files, manifest.bundles.size());
+                continue;
+            }
+            EXPECT_EQ(downloader->Status(), EOperationStatus::Failed);
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find(target.fileName), std::string::npos) << errors[0];
+            EXPECT_FALSE(fs::exists(fs::path(package->CacheFolder()) / target.fileName));
+            // The failed downloader writes nothing more, and leaves no partial file behind.
+            size_t before = files;
+            RunUntil([] { return false; }, 0.3);
+            CacheIsVerified(package, manifest, files);
+            EXPECT_EQ(files, before);
+            EXPECT_EQ(CountFiles(dir / "persistent/Packages/DefaultPackage/Temp"), 0u);
+            EXPECT_EQ(errors.size(), 1u);
+        }
+    }
+}
+
+TEST_F(PackageTest, AFailedFileStopsTheOtherTransfers)
+{
+    auto manifest = Build("1.0.0", 6, 64 * 1024);
+    Serve(5);
+    auto package = UpdateHost();
+    std::string failing;
+    for (const auto& b : manifest.bundles) {
+        std::string path = "DefaultPackage/" + b.fileName;
+        if (failing.empty() && b.name.starts_with("data")) {
+            failing = b.fileName;
+            server->SetFault(path, ServeFault::NotFound);
+        } else {
+            server->SetFault(path, ServeFault::Slow);
+        }
+    }
+    auto downloader = package->CreateResourceDownloader("Main", 10, 0, 10);
+    int errors = 0;
+    downloader->OnDownloadErrorCallback = [&](const std::string&, const std::string&) { ++errors; };
+    downloader->BeginDownload();
+    ASSERT_TRUE(RunUntil([&] { return downloader->isDone(); }, 10));
+    EXPECT_EQ(downloader->Status(), EOperationStatus::Failed);
+    EXPECT_EQ(errors, 1);
+    RunUntil([] { return false; }, 0.5);
+    EXPECT_EQ(CountFiles(package->CacheFolder()), 0u);
+    EXPECT_EQ(CountFiles(dir / "persistent/Packages/DefaultPackage/Temp"), 0u);
+    EXPECT_EQ(Engine::Net::HttpClient::I().inFlight(), 0u);
+
+    // A cancelled downloader ends failed without its error callback and writes nothing.
+    server->ClearFaults();
+    for (const auto& b : manifest.bundles)
+        server->SetFault("DefaultPackage/" + b.fileName, ServeFault::Slow);
+    downloader = package->CreateResourceDownloader("Main", 10, 3, 10);
+    errors = 0;
+    downloader->OnDownloadErrorCallback = [&](const std::string&, const std::string&) { ++errors; };
+    downloader->BeginDownload();
+    ASSERT_TRUE(RunUntil([&] { return downloader->CurrentDownloadBytes() > 0; }, 10));
+    downloader->CancelDownload();
+    EXPECT_EQ(downloader->Status(), EOperationStatus::Failed);
+    RunUntil([] { return false; }, 0.3);
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(CountFiles(package->CacheFolder()), 0u);
+    EXPECT_EQ(CountFiles(dir / "persistent/Packages/DefaultPackage/Temp"), 0u);
+}
+
+TEST_F(PackageTest, AKilledDownloadResumesWithAVerifiedCache)
+{
+    auto manifest = Build("1.0.0", 8, 512 * 1024);
+    Serve(30);
+    // One file never finishes in the first launch, so the kill always lands mid-download.
+    const auto& stalled = manifest.bundles[manifest.FindAsset("Data/blob3")->bundle];
+    server->SetFault("DefaultPackage/" + stalled.fileName, ServeFault::Stall, 1);
+
+    std::string command = std::string(ZARN_DOWNLOAD_HELPER) + " " + (dir / "persistent").string() + " "
+        + (dir / "streaming").string() + " " + server->url();
+    std::string shell = "exec " + command;
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::dup2(fds[1], 1);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        ::execl("/bin/sh", "sh", "-c", shell.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    FILE* out = ::fdopen(fds[0], "r");
+    char line[256];
+    long long bytes = 0;
+    int64_t half = 0;
+    for (const auto& b : manifest.bundles)
+        half += static_cast<int64_t>(b.size);
+    half /= 2;
+    while (bytes < half && std::fgets(line, sizeof line, out))
+        std::sscanf(line, "progress %lld", &bytes);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    std::fclose(out);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_GE(bytes, half);
+
+    // What the killed launch left: whole, verified files only; the partial one is in Temp.
+    EXPECT_GE(CountFiles(dir / "persistent/Packages/DefaultPackage/Temp"), 1u);
+    Relaunch();
+    auto package = UpdateHost();
+    size_t cachedBefore = 0;
+    ASSERT_TRUE(CacheIsVerified(package, manifest, cachedBefore));
+    ASSERT_LT(cachedBefore, manifest.bundles.size());
+    EXPECT_EQ(CountFiles(dir / "persistent/Packages/DefaultPackage/Temp"), 0u);
+
+    auto downloader = package->CreateResourceDownloader("Main", 10, 3, 10);
+    EXPECT_EQ(downloader->TotalDownloadCount(), static_cast<int>(manifest.bundles.size() - cachedBefore));
+    downloader->BeginDownload();
+    ASSERT_TRUE(Await(downloader, 30)) << downloader->Error();
+    size_t files = 0;
+    EXPECT_TRUE(CacheIsVerified(package, manifest, files));
+    EXPECT_EQ(files, manifest.bundles.size());
+}
+
+TEST_F(PackageTest, VersionAndManifestFailuresAreReported)
+{
+    auto manifest = Build("1.0.0");
+    Serve();
+    auto package = InitHost();
+    server->SetFault("DefaultPackage/PackageManifest_DefaultPackage.version", ServeFault::Unavailable, 2);
+    auto version = package->RequestPackageVersionAsync(false, 10);
+    EXPECT_FALSE(Await(version));
+    EXPECT_NE(version->Error().find("503"), std::string::npos) << version->Error();
+    version = package->RequestPackageVersionAsync(true, 10);   // a query string is fine for a static server
+    ASSERT_TRUE(Await(version)) << version->Error();
+
+    // A manifest that does not match its hash is refused and nothing of it is stored.
+    WriteFile(dir / "server/DefaultPackage/PackageManifest_DefaultPackage_1.0.0.hash", std::string(64, '0'));
+    auto update = package->UpdatePackageManifestAsync("1.0.0", true, 10);
+    EXPECT_FALSE(Await(update));
+    EXPECT_EQ(package->GetPackageVersion(), "");
+    EXPECT_FALSE(fs::exists(dir / "persistent/Packages/DefaultPackage/Manifests/PackageManifest_DefaultPackage.version"));
+    // A version text that would leave the folder never reaches a path.
+    update = package->UpdatePackageManifestAsync("../1.0.0", true, 10);
+    EXPECT_FALSE(Await(update));
+}

@@ -1,0 +1,221 @@
+// Loads by location through handles: offline from the built-in copy, host from the remote on
+// demand; releases, unloads and scenes.
+#include <gtest/gtest.h>
+
+#include "ContentFixture.h"
+#include "Engine/AssetBundle.h"
+#include "Engine/Device.h"
+#include "Engine/Packages/PackageAssets.h"
+#include "Engine/SceneObject.h"
+
+using namespace ContentTest;
+
+namespace {
+
+std::shared_ptr<AssetPackage> InitOffline(PackageTest& t)
+{
+    auto package = PackageManager::CreatePackage("DefaultPackage");
+    auto init = package->InitializeAsync(InitializeParameters::Offline(nullptr));
+    EXPECT_TRUE(RunUntil([&] { return init->isDone(); }));
+    EXPECT_TRUE(init->Succeeded()) << init->Error();
+    PackageManager::SetDefaultPackage(package);
+    return package;
+}
+
+} // namespace
+
+TEST_F(PackageTest, OfflineInitFailsWithoutABuiltinCopyAndCanRunAgain)
+{
+    auto package = PackageManager::CreatePackage("DefaultPackage");
+    auto init = package->InitializeAsync(InitializeParameters::Offline(nullptr));
+    ASSERT_TRUE(RunUntil([&] { return init->isDone(); }));
+    EXPECT_FALSE(init->Succeeded());
+    EXPECT_FALSE(init->Error().empty());
+    EXPECT_FALSE(package->Initialized());
+
+    Build("2.0.0", 1, 10, {}, true);
+    init = package->InitializeAsync(InitializeParameters::Offline(nullptr));
+    ASSERT_TRUE(RunUntil([&] { return init->isDone(); }));
+    ASSERT_TRUE(init->Succeeded()) << init->Error();
+    EXPECT_EQ(init->PackageVersion(), "2.0.0");
+    EXPECT_EQ(package->GetPackageVersion(), "2.0.0");
+    // Once initialised it stays so.
+    init = package->InitializeAsync(InitializeParameters::Offline(nullptr));
+    ASSERT_TRUE(RunUntil([&] { return init->isDone(); }));
+    EXPECT_FALSE(init->Succeeded());
+    EXPECT_TRUE(package->Initialized());
+}
+
+TEST_F(PackageTest, HandlesLoadByLocationAndReleaseTheirReference)
+{
+    Build("1.0.0", 1, 10, {}, true);
+    auto package = InitOffline(*this);
+
+    auto a = PackageManager::LoadAssetAsync("Config/Config");
+    auto b = PackageManager::LoadAssetAsync("Config/Config.txt");   // the asset path names it too
+    EXPECT_EQ(a->AssetPath(), "Config/Config.txt");   // known before the load ends
+    EXPECT_FALSE(a->isDone());
+    ASSERT_TRUE(RunUntil([&] { return a->isDone() && b->isDone(); }));
+    ASSERT_EQ(a->Status(), EOperationStatus::Succeed) << a->LastError();
+    EXPECT_EQ(a->GetAsset<TextAsset>()->text(), "config of 1.0.0");
+    EXPECT_EQ(a->GetAsset<TextAsset>(), b->GetAsset<TextAsset>());
+    EXPECT_FALSE(a->GetAsset<ObjectTemplate>());
+    EXPECT_EQ(package->LoadedAssetCount(), 1u);
+
+    a->Release();
+    package->TryUnloadUnusedAsset("Config/Config");
+    EXPECT_EQ(package->LoadedAssetCount(), 1u);   // b still holds it
+    b->Release();
+    package->TryUnloadUnusedAsset("Config/Config");
+    EXPECT_EQ(package->LoadedAssetCount(), 0u);
+    EXPECT_EQ(package->LoadedBundleCount(), 0u);
+
+    auto t = PackageManager::LoadAssetAsync("UI/UIRoot");
+    ASSERT_TRUE(RunUntil([&] { return t->isDone(); }));
+    auto tmpl = t->GetAsset<ObjectTemplate>();
+    ASSERT_TRUE(tmpl);
+    auto& instance = tmpl->Instantiate();
+    EXPECT_EQ(instance.name(), "UIRoot");
+    EXPECT_TRUE(instance.FindChild("Layer"));
+    t.reset();   // a dropped handle gives its reference back too
+    package->UnloadUnusedAssets();
+    EXPECT_EQ(package->LoadedAssetCount(), 0u);
+
+    Engine::LogCapture log;
+    auto missing = PackageManager::LoadAssetAsync("No/Such");
+    EXPECT_EQ(missing->AssetPath(), "");
+    ASSERT_TRUE(RunUntil([&] { return missing->isDone(); }));
+    EXPECT_EQ(missing->Status(), EOperationStatus::Failed);
+    EXPECT_FALSE(missing->AssetObject());
+}
+
+TEST_F(PackageTest, ScenesLoadSingleOrAdditiveWithProgress)
+{
+    Build("1.0.0", 1, 10, {}, true);
+    InitOffline(*this);
+    auto& kept = Engine::SceneObject::Create("Kept");
+    Engine::SceneObject::DontDestroyOnLoad(kept);
+    Engine::SceneObject::Create("Old");
+
+    auto scene = PackageManager::LoadSceneAsync("Scenes/Battle");
+    EXPECT_EQ(scene->AssetPath(), "Scenes/Battle.scene");
+    float last = -1;
+    ASSERT_TRUE(RunUntil([&] {
+        EXPECT_GE(scene->progress(), last);
+        last = scene->progress();
+        return scene->isDone();
+    }));
+    ASSERT_EQ(scene->Status(), EOperationStatus::Succeed) << scene->LastError();
+    Engine::Runtime::I().Step();
+    EXPECT_EQ(Engine::Runtime::I().sceneName(), "Battle");
+    EXPECT_TRUE(Engine::SceneObject::Find("Arena"));
+    EXPECT_TRUE(Engine::SceneObject::Find("Kept"));
+    EXPECT_FALSE(Engine::SceneObject::Find("Old"));
+
+    auto additive = PackageManager::LoadSceneAsync("Scenes/Battle", LoadSceneMode::Additive);
+    ASSERT_TRUE(RunUntil([&] { return additive->isDone(); }));
+    Engine::Runtime::I().Step();
+    EXPECT_TRUE(Engine::SceneObject::Find("Kept"));
+    int arenas = 0;
+    for (const auto& o : Engine::Runtime::I().objects())
+        arenas += o && o->name() == "Arena";
+    EXPECT_EQ(arenas, 2);
+}
+
+TEST_F(PackageTest, HostLoadsFetchWhatIsNotLocal)
+{
+    // Only the data bundles ship built in; the others come from the server when loaded.
+    auto manifest = Build("1.0.0", 2, 1000, {"Data"}, true);
+    Serve();
+    auto package = UpdateHost();
+    PackageManager::SetDefaultPackage(package);
+    EXPECT_FALSE(package->IsNeedDownloadFromRemote("Data/blob0"));
+    EXPECT_FALSE(package->IsNeedDownloadFromRemote("No/Such"));
+    EXPECT_TRUE(package->IsNeedDownloadFromRemote("Config/Config"));
+    EXPECT_EQ(package->CreateResourceDownloader("Main", 10, 3, 10)->TotalDownloadCount(),
+        static_cast<int>(manifest.bundles.size()) - 2);
+
+    auto blob = PackageManager::LoadAssetAsync("Data/blob0");
+    auto config = PackageManager::LoadAssetAsync("Config/Config");
+    ASSERT_TRUE(RunUntil([&] { return blob->isDone() && config->isDone(); }));
+    EXPECT_EQ(blob->GetAsset<TextAsset>()->bytes(), Bytes(1000, 1));
+    ASSERT_TRUE(config->GetAsset<TextAsset>()) << config->LastError();
+    EXPECT_EQ(config->GetAsset<TextAsset>()->text(), "config of 1.0.0");
+    EXPECT_FALSE(package->IsNeedDownloadFromRemote("Config/Config"));
+}
+
+TEST_F(PackageTest, EditorSimulationPacksTheSourceOnDemand)
+{
+    auto s = PackageManager::settings();
+    s.editorSourceRoot = dir / "editor";
+    PackageManager::Configure(s);
+    WriteSource(dir / "editor/DefaultPackage", "0.1", 1, 10);
+    auto path = PackageManager::SimulateBuild(PackageManager::BuildPipelineName, "DefaultPackage");
+    auto package = PackageManager::CreatePackage("DefaultPackage");
+    auto init = package->InitializeAsync(InitializeParameters::EditorSimulate(path));
+    ASSERT_TRUE(RunUntil([&] { return init->isDone(); }));
+    ASSERT_TRUE(init->Succeeded()) << init->Error();
+    PackageManager::SetDefaultPackage(package);
+    auto config = PackageManager::LoadAssetAsync("Config/Config");
+    ASSERT_TRUE(RunUntil([&] { return config->isDone(); }));
+    ASSERT_TRUE(config->GetAsset<TextAsset>()) << config->LastError();
+    EXPECT_EQ(config->GetAsset<TextAsset>()->text(), "config of 0.1");
+}
+
+TEST_F(PackageTest, FoldersComeFromTheDeviceUnlessConfigured)
+{
+    auto profile = Engine::DeviceProfile::ForDataFolder((dir / "device").string());
+    profile.streamingAssetsPath = (dir / "streaming").string();
+    Engine::Device::SetProfile(profile);
+    PackageManager::Configure({});
+    Build("1.0.0", 1, 10, {}, true);
+    auto package = InitOffline(*this);
+    EXPECT_EQ(fs::path(package->CacheFolder()), fs::path(profile.persistentDataPath) / "Packages/DefaultPackage/Cache");
+
+    // Without a persistent folder there is no cache: a remote mode refuses to start.
+    profile.persistentDataPath.clear();
+    Engine::Device::SetProfile(profile);
+    auto other = PackageManager::CreatePackage("Other");
+    auto init = other->InitializeAsync(InitializeParameters::Host(nullptr, nullptr,
+        std::make_shared<TestRemote>("http://127.0.0.1:9")));
+    ASSERT_TRUE(RunUntil([&] { return init->isDone(); }));
+    EXPECT_FALSE(init->Succeeded());
+    EXPECT_NE(init->Error().find("persistent folder"), std::string::npos) << init->Error();
+}
+
+TEST_F(PackageTest, ABundleLoadingServiceGetsNameLoadPathAndCrc)
+{
+    // Loads as the start-up's offset service does: skip the bundle name's length in UTF-16 units.
+    struct Recorder final : IBundleLoadService {
+        std::vector<BundleFileInfo> seen;
+        std::shared_ptr<Engine::AssetBundle> LoadAssetBundle(const BundleFileInfo& info,
+            std::shared_ptr<std::istream>& stream) override
+        {
+            stream = nullptr;
+            seen.push_back(info);
+            return Engine::AssetBundle::LoadFromFile(info.FileLoadPath, info.FileLoadCRC,
+                BundleFormat::LeadingByteCount(info.BundleName));
+        }
+        std::shared_ptr<Engine::AssetBundleCreateRequest> LoadAssetBundleAsync(const BundleFileInfo& info,
+            std::shared_ptr<std::istream>& stream) override
+        {
+            stream = nullptr;
+            seen.push_back(info);
+            return Engine::AssetBundle::LoadFromFileAsync(info.FileLoadPath, info.FileLoadCRC,
+                BundleFormat::LeadingByteCount(info.BundleName));
+        }
+    };
+    auto manifest = Build("1.0.0", 1, 10, {}, true);
+    auto recorder = std::make_shared<Recorder>();
+    auto package = PackageManager::CreatePackage("DefaultPackage");
+    auto init = package->InitializeAsync(InitializeParameters::Offline(recorder));
+    ASSERT_TRUE(RunUntil([&] { return init->isDone(); }));
+    auto config = package->LoadAssetAsync("Config/Config");
+    ASSERT_TRUE(RunUntil([&] { return config->isDone(); }));
+    ASSERT_TRUE(config->GetAsset<TextAsset>()) << config->LastError();
+    ASSERT_EQ(recorder->seen.size(), 1u);
+    const auto& bundle = manifest.bundles[manifest.FindAsset("Config/Config")->bundle];
+    EXPECT_EQ(recorder->seen[0].BundleName, bundle.name);
+    EXPECT_EQ(recorder->seen[0].FileLoadCRC, bundle.crc);
+    EXPECT_EQ(fs::path(recorder->seen[0].FileLoadPath), fs::path(package->BuiltinFolder()) / bundle.fileName);
+}
