@@ -93,9 +93,14 @@ protected:
 
 TEST_F(AssetbundleMgrTest, InitializeTakesTheDefaultPackageAndTheMiddleOfItsVersion)
 {
-    InitPackage("x|y|z");
-    EXPECT_EQ(mgr->defaultPackage(), PackageManager::DefaultPackage());
-    EXPECT_EQ(mgr->DefaultPackageVersion, "y");
+    for (auto [version, expected] : {std::pair{"1.0.0", "1.0.0"}, {"x|y|z", "y"}, {"x|", ""}}) {
+        SCOPED_TRACE(version);
+        TearDown();
+        SetUp();
+        InitPackage(version);
+        EXPECT_EQ(mgr->defaultPackage(), PackageManager::DefaultPackage());
+        EXPECT_EQ(mgr->DefaultPackageVersion, expected);
+    }
 }
 
 TEST_F(AssetbundleMgrTest, ReleasesComeAtTheCheckThatEndsTheDelay)
@@ -248,4 +253,10 @@ TEST_F(AssetbundleMgrTest, SceneLoadReportsProgressEveryFrameThenOne)
     Engine::Runtime::I().Step();
     EXPECT_EQ(Engine::Runtime::I().sceneName(), "Battle");
     EXPECT_EQ(mgr->GetAssetHandleData("Scenes/Battle")->AssetHandles.size(), 1u);
+
+    // Without a callback the load is only awaited; its handle is recorded all the same.
+    *done = false;
+    CTaskExtension::Run(LoadScene("Scenes/Battle", {}, done));
+    ASSERT_TRUE(RunUntil([&] { return *done; }, 5));
+    EXPECT_EQ(mgr->GetAssetHandleData("Scenes/Battle")->AssetHandles.size(), 2u);
 }
