@@ -219,3 +219,38 @@ TEST_F(PackageTest, ABundleLoadingServiceGetsNameLoadPathAndCrc)
     EXPECT_EQ(recorder->seen[0].FileLoadCRC, bundle.crc);
     EXPECT_EQ(fs::path(recorder->seen[0].FileLoadPath), fs::path(package->BuiltinFolder()) / bundle.fileName);
 }
+
+TEST_F(PackageTest, CustomOperationsStartOnceAndUpdateEveryFrameUntilTheyEnd)
+{
+    struct Steps final : CustomPackageOperation {
+        int starts = 0, updates = 0, aborts = 0;
+        void OnStart() override { ++starts; }
+        void OnUpdate() override
+        {
+            if (++updates == 3)
+                SetStatus(EOperationStatus::Succeed);
+        }
+        void OnAbort() override { ++aborts; }
+    };
+    auto done = std::make_shared<Steps>();
+    PackageManager::StartOperation(done);
+    PackageManager::StartOperation(done);   // a started operation is not started again
+    EXPECT_EQ(done->Status(), EOperationStatus::Processing);
+    EXPECT_EQ(done->starts, 0);   // it begins in the next frame
+    for (int i = 0; i < 5; ++i)
+        Engine::Runtime::I().Step();
+    EXPECT_EQ(done->starts, 1);
+    EXPECT_EQ(done->updates, 3);
+    EXPECT_TRUE(done->isDone());
+    EXPECT_TRUE(done->Succeeded());
+
+    // One that never ends is aborted once when the package manager goes.
+    auto endless = std::make_shared<Steps>();
+    endless->updates = 3;
+    PackageManager::StartOperation(endless);
+    Engine::Runtime::I().Step();
+    PackageManager::Destroy();
+    EXPECT_EQ(endless->aborts, 1);
+    EXPECT_FALSE(endless->isDone());
+    EXPECT_EQ(done->aborts, 0);
+}
