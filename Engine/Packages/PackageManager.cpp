@@ -137,11 +137,6 @@ std::shared_ptr<AssetPackage> PackageManager::GetPackage(const std::string& name
     return p;
 }
 
-bool PackageManager::ContainsPackage(const std::string& name)
-{
-    return TryGetPackage(name) != nullptr;
-}
-
 void PackageManager::SetDefaultPackage(std::shared_ptr<AssetPackage> package)
 {
     S().defaultPackage = std::move(package);
