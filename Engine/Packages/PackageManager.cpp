@@ -9,7 +9,6 @@
 #include <fmt/format.h>
 
 #include "Engine/Packages/Internal/PackageCore.h"
-#include "Engine/Packages/PackageAssets.h"
 #include "Engine/Packages/PackageBuilder.h"
 #include "Engine/Runtime.h"
 
@@ -214,7 +213,6 @@ void PackageManager::ResetForTests()
 {
     Destroy();
     S().settings = Settings{};
-    AssetFactory::ResetForTests();
 }
 
 } // namespace Engine::Packages

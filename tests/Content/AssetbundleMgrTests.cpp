@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ContentFixture.h"
+#include "Engine/ComponentRegistry.h"
+#include "Engine/Json/JsonMapper.h"
 #include "Engine/Time.h"
 #include "Zarn_MainLibrary/Library/Manager/AssetBundleMgr/AssetbundleMgr.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/CTaskExtension.h"
@@ -15,6 +17,13 @@ using Zarn::Tasks::CTask;
 using Zarn::Tasks::CTaskExtension;
 
 namespace {
+
+// A widget that a template from content carries, with a field the template sets.
+struct Badge : Engine::Component {
+    std::string text;
+    ZARN_JSON_READ_FIELDS(Badge, text)
+};
+ZARN_REGISTER_COMPONENT(Badge, "Badge");
 
 CTask<> LoadText(std::string location, std::shared_ptr<std::shared_ptr<TextAsset>> out)
 {
@@ -219,6 +228,10 @@ TEST_F(AssetbundleMgrTest, PrefabsInstantiateAndFailedLoadsStillCount)
     ASSERT_TRUE(*instance);
     EXPECT_EQ((*instance)->name(), "UIRoot");
     EXPECT_EQ((*instance)->parent(), nullptr);
+    // The instance is made whole, components and their fields included.
+    auto* badge = (*instance)->FindChild("Layer")->GetComponent<Badge>();
+    ASSERT_TRUE(badge);
+    EXPECT_EQ(badge->text, "layer");
 
     *done = false;
     Engine::LogCapture log;

@@ -59,7 +59,8 @@ inline void WriteSource(const fs::path& source, const std::string& version, int 
         R"({"package": "DefaultPackage", "version": ")" + version + R"(", "defaultTags": ["Main"],
             "bundles": [{"name": "data", "paths": ["Data/"], "tags": ["Main", "Data"], "separately": true}]})");
     WriteFile(source / "Config/Config.txt", "config of " + version);
-    WriteFile(source / "UI/UIRoot.prefab", R"({"name": "UIRoot", "children": [{"name": "Layer"}]})");
+    WriteFile(source / "UI/UIRoot.prefab",
+        R"({"name": "UIRoot", "children": [{"name": "Layer", "components": [{"type": "Badge", "fields": {"text": "layer"}}]}]})");
     WriteFile(source / "Scenes/Battle.scene", R"({"name": "Battle", "objects": [{"name": "Arena"}]})");
     for (int i = 0; i < bigFiles; ++i)
         WriteFile(source / ("Data/blob" + std::to_string(i) + ".bytes"), Bytes(bigSize, static_cast<unsigned>(i + 1)));
