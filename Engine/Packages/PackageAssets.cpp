@@ -72,7 +72,12 @@ std::shared_ptr<Object> AssetFactory::Create(const BundleEntry& entry)
     switch (entry.kind) {
     case AssetKind::Template: return std::make_shared<ObjectTemplate>(Engine::ObjectTemplate::Parse(WithoutExtension(entry.path), entry.data));
     case AssetKind::Scene: return MakeScene(entry);
-    default: return std::make_shared<TextAsset>(StemOf(entry.path), entry.data);
+    default: {
+        auto text = std::make_shared<TextAsset>();
+        text->name = StemOf(entry.path);
+        text->text = entry.data;
+        return text;
+    }
     }
 }
 

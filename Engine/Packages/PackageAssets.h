@@ -1,14 +1,15 @@
 #pragma once
-// The assets a bundle entry becomes when it is loaded: text and bytes, object templates and
-// scenes. Templates in content have the form of the built-in ones (components and their fields
-// included) and are checked the same way when they are loaded, so a screen from a package comes
-// alive exactly as one from the built-in resources.
+// The assets a bundle entry becomes when it is loaded: text and bytes (the engine's TextAsset),
+// object templates and scenes. Templates in content have the form of the built-in ones
+// (components and their fields included) and are checked the same way when they are loaded,
+// so a screen from a package comes alive exactly as one from the built-in resources.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Engine/Object.h"
 #include "Engine/Packages/BundleFormat.h"
+#include "Engine/TextAsset.h"
 
 namespace Engine {
 class ObjectTemplate;
@@ -16,19 +17,6 @@ class SceneObject;
 }
 
 namespace Engine::Packages {
-
-// Text and binary content; the bytes are kept as they are stored.
-class TextAsset : public Object {
-public:
-    TextAsset(std::string name, std::string bytes) : name_(std::move(name)), bytes_(std::move(bytes)) {}
-    const std::string& name() const { return name_; }
-    const std::string& text() const { return bytes_; }
-    const std::string& bytes() const { return bytes_; }
-
-private:
-    std::string name_;
-    std::string bytes_;
-};
 
 // A scene-object template.
 class ObjectTemplate : public Object {

@@ -16,6 +16,7 @@
 #include "Engine/Net/HttpClient.h"
 #include "Engine/Packages/FileHash.h"
 #include "Engine/Packages/PackageBuilder.h"
+#include "Engine/Packages/PackageAssets.h"
 #include "Engine/Packages/PackageManager.h"
 #include "Engine/Runtime.h"
 #include "tests/support/TestContent.h"
@@ -25,6 +26,7 @@ namespace ContentTest {
 namespace fs = std::filesystem;
 using namespace Engine::Packages;
 
+using Engine::TextAsset;
 using TestSupport::Bytes;
 using TestSupport::TestRemote;
 using TestSupport::WriteFile;

@@ -57,7 +57,7 @@ TEST_F(PackageTest, HandlesLoadByLocationAndReleaseTheirReference)
     EXPECT_FALSE(a->isDone());
     ASSERT_TRUE(RunUntil([&] { return a->isDone() && b->isDone(); }));
     ASSERT_EQ(a->Status(), EOperationStatus::Succeed) << a->LastError();
-    EXPECT_EQ(a->GetAsset<TextAsset>()->text(), "config of 1.0.0");
+    EXPECT_EQ(a->GetAsset<TextAsset>()->text, "config of 1.0.0");
     EXPECT_EQ(a->GetAsset<TextAsset>(), b->GetAsset<TextAsset>());
     EXPECT_FALSE(a->GetAsset<ObjectTemplate>());
     EXPECT_EQ(package->LoadedAssetCount(), 1u);
@@ -138,9 +138,9 @@ TEST_F(PackageTest, HostLoadsFetchWhatIsNotLocal)
     auto blob = PackageManager::LoadAssetAsync("Data/blob0");
     auto config = PackageManager::LoadAssetAsync("Config/Config");
     ASSERT_TRUE(RunUntil([&] { return blob->isDone() && config->isDone(); }));
-    EXPECT_EQ(blob->GetAsset<TextAsset>()->bytes(), Bytes(1000, 1));
+    EXPECT_EQ(blob->GetAsset<TextAsset>()->text, Bytes(1000, 1));
     ASSERT_TRUE(config->GetAsset<TextAsset>()) << config->LastError();
-    EXPECT_EQ(config->GetAsset<TextAsset>()->text(), "config of 1.0.0");
+    EXPECT_EQ(config->GetAsset<TextAsset>()->text, "config of 1.0.0");
     EXPECT_FALSE(package->IsNeedDownloadFromRemote("Config/Config"));
 }
 
@@ -159,7 +159,7 @@ TEST_F(PackageTest, EditorSimulationPacksTheSourceOnDemand)
     auto config = PackageManager::LoadAssetAsync("Config/Config");
     ASSERT_TRUE(RunUntil([&] { return config->isDone(); }));
     ASSERT_TRUE(config->GetAsset<TextAsset>()) << config->LastError();
-    EXPECT_EQ(config->GetAsset<TextAsset>()->text(), "config of 0.1");
+    EXPECT_EQ(config->GetAsset<TextAsset>()->text, "config of 0.1");
 }
 
 TEST_F(PackageTest, FoldersComeFromTheDeviceUnlessConfigured)
