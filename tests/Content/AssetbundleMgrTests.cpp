@@ -194,6 +194,24 @@ TEST_F(AssetbundleMgrTest, ChecksFollowScaledFrameTime)
     EXPECT_FALSE(handle->IsValid());
 }
 
+TEST_F(AssetbundleMgrTest, BeforeInitializeReleasesStillGiveHandlesBack)
+{
+    // Loads made before Initialize (the default package set by the package manager alone).
+    Build("1.0.0", 1, 10, {}, true);
+    auto package = PackageManager::CreatePackage("DefaultPackage");
+    auto init = package->InitializeAsync(InitializeParameters::Offline(nullptr));
+    ASSERT_TRUE(RunUntil([&] { return init->isDone(); }));
+    PackageManager::SetDefaultPackage(package);
+    ASSERT_TRUE(Load("Config/Config"));
+    auto handle = mgr->GetAssetHandleData("Config/Config")->AssetHandles.front();
+    mgr->UnloadAssetBundle("Config/Config");
+    EXPECT_FALSE(mgr->IsNeedDownloadFromRemote("Config/Config"));
+    mgr->UnloadUnusedAssets();
+    Checks(1);
+    EXPECT_FALSE(handle->IsValid());
+    EXPECT_TRUE(mgr->GetAssetHandleData("Config/Config")->AssetHandles.empty());
+}
+
 TEST_F(AssetbundleMgrTest, LocationsSharingAnAssetPathEachKeepTheirHandles)
 {
     InitPackage();
