@@ -80,14 +80,6 @@ const Packages::BundleEntry* AssetBundle::Find(std::string_view assetPath) const
     return nullptr;
 }
 
-std::vector<std::string> AssetBundle::GetAllAssetNames() const
-{
-    std::vector<std::string> names;
-    for (const auto& e : entries_)
-        names.push_back(e.path);
-    return names;
-}
-
 void AssetBundle::Unload()
 {
     entries_.clear();

@@ -26,7 +26,6 @@ public:
     const std::string& name() const { return name_; }
     const Packages::BundleEntry* Find(std::string_view assetPath) const;
     bool Contains(std::string_view assetPath) const { return Find(assetPath) != nullptr; }
-    std::vector<std::string> GetAllAssetNames() const;
     // Drops the bundle's contents; assets made from it stay valid.
     void Unload();
     bool unloaded() const { return unloaded_; }

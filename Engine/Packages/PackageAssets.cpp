@@ -1,11 +1,12 @@
 #include "Engine/Packages/PackageAssets.h"
 
-#include <array>
 #include <filesystem>
 #include <stdexcept>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
+#include "Engine/Resources/Resources.h"
 #include "Engine/Runtime.h"
 #include "Engine/SceneObject.h"
 
@@ -18,104 +19,66 @@ std::string StemOf(const std::string& path)
     return std::filesystem::path(path).stem().string();
 }
 
-nlohmann::json ParseJson(const BundleEntry& entry)
+// The asset path without its extension, as built-in resources are named: a template without a
+// name of its own takes the last part.
+std::string WithoutExtension(const std::string& path)
 {
-    try {
-        return nlohmann::json::parse(entry.data);
-    } catch (const nlohmann::json::exception& e) {
-        throw std::runtime_error(fmt::format("asset {} is not valid JSON: {}", entry.path, e.what()));
-    }
-}
-
-std::shared_ptr<Object> MakeText(const BundleEntry& e)
-{
-    return std::make_shared<TextAsset>(StemOf(e.path), e.data);
-}
-
-std::shared_ptr<Object> MakeTemplate(const BundleEntry& e)
-{
-    auto tree = ParseJson(e);
-    if (!tree.is_object())
-        throw std::runtime_error(fmt::format("template {} is not a JSON object", e.path));
-    return std::make_shared<ObjectTemplate>(tree.value("name", StemOf(e.path)), std::move(tree));
+    return std::filesystem::path(path).replace_extension().generic_string();
 }
 
 std::shared_ptr<Object> MakeScene(const BundleEntry& e)
 {
-    auto content = ParseJson(e);
+    nlohmann::json content;
+    try {
+        content = nlohmann::json::parse(e.data);
+    } catch (const nlohmann::json::exception& error) {
+        throw std::runtime_error(fmt::format("scene {} is not valid JSON: {}", e.path, error.what()));
+    }
     if (!content.is_object())
         throw std::runtime_error(fmt::format("scene {} is not a JSON object", e.path));
-    return std::make_shared<SceneAsset>(content.value("name", StemOf(e.path)), std::move(content));
-}
-
-std::array<AssetFactory::Make, 4>& Factories()
-{
-    static std::array<AssetFactory::Make, 4> factories;
-    return factories;
-}
-
-AssetFactory::Make Default(AssetKind kind)
-{
-    switch (kind) {
-    case AssetKind::Template: return MakeTemplate;
-    case AssetKind::Scene: return MakeScene;
-    default: return MakeText;
-    }
-}
-
-SceneObject& MakeTree(const nlohmann::json& node, SceneObject* parent)
-{
-    std::string name = node.is_object() ? node.value("name", std::string("GameObject")) : "GameObject";
-    SceneObject& o = SceneObject::Create(name, parent);
-    if (!node.is_object())
-        return o;
-    o.layer = node.value("layer", 0);
-    if (auto it = node.find("children"); it != node.end() && it->is_array())
-        for (const auto& child : *it)
-            MakeTree(child, &o);
-    if (!node.value("active", true))
-        o.SetActive(false);
-    return o;
+    std::vector<std::shared_ptr<const Engine::ObjectTemplate>> objects;
+    if (auto it = content.find("objects"); it != content.end() && it->is_array())
+        for (const auto& node : *it) {
+            auto name = node.is_object() ? node.value("name", nlohmann::json("GameObject")) : nlohmann::json();
+            std::string path = WithoutExtension(e.path) + "/" + (name.is_string() ? name.get<std::string>() : "GameObject");
+            objects.push_back(Engine::ObjectTemplate::Parse(std::move(path), node.dump()));
+        }
+    std::string name = content.value("name", StemOf(e.path));
+    return std::make_shared<SceneAsset>(std::move(name), std::move(objects));
 }
 
 } // namespace
 
-std::function<SceneObject&(const ObjectTemplate&, SceneObject*)>& ObjectTemplate::Instantiator()
+const std::string& ObjectTemplate::name() const
 {
-    static std::function<SceneObject&(const ObjectTemplate&, SceneObject*)> make =
-        [](const ObjectTemplate& t, SceneObject* parent) -> SceneObject& { return MakeTree(t.tree(), parent); };
-    return make;
+    return source_->name();
 }
 
 SceneObject& ObjectTemplate::Instantiate(SceneObject* parent) const
 {
-    return Instantiator()(*this, parent);
+    return Engine::Instantiate(*source_, parent);
 }
 
 void SceneAsset::Activate(bool additive) const
 {
     if (!additive)
         Runtime::I().LoadScene(name_);
-    if (auto it = content_.find("objects"); it != content_.end() && it->is_array())
-        for (const auto& node : *it)
-            ObjectTemplate(node.value("name", std::string("GameObject")), node).Instantiate();
+    for (const auto& object : objects_)
+        Engine::Instantiate(*object);
 }
 
 std::shared_ptr<Object> AssetFactory::Create(const BundleEntry& entry)
 {
-    auto& make = Factories()[static_cast<size_t>(entry.kind)];
-    return make ? make(entry) : Default(entry.kind)(entry);
-}
-
-void AssetFactory::Set(AssetKind kind, Make make)
-{
-    Factories()[static_cast<size_t>(kind)] = std::move(make);
-}
-
-void AssetFactory::ResetForTests()
-{
-    for (auto& f : Factories())
-        f = nullptr;
+    switch (entry.kind) {
+    case AssetKind::Template: return std::make_shared<ObjectTemplate>(Engine::ObjectTemplate::Parse(WithoutExtension(entry.path), entry.data));
+    case AssetKind::Scene: return MakeScene(entry);
+    default: {
+        auto text = std::make_shared<TextAsset>();
+        text->name = StemOf(entry.path);
+        text->text = entry.data;
+        return text;
+    }
+    }
 }
 
 } // namespace Engine::Packages

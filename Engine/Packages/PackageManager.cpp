@@ -9,7 +9,6 @@
 #include <fmt/format.h>
 
 #include "Engine/Packages/Internal/PackageCore.h"
-#include "Engine/Packages/PackageAssets.h"
 #include "Engine/Packages/PackageBuilder.h"
 #include "Engine/Runtime.h"
 
@@ -137,11 +136,6 @@ std::shared_ptr<AssetPackage> PackageManager::GetPackage(const std::string& name
     return p;
 }
 
-bool PackageManager::ContainsPackage(const std::string& name)
-{
-    return TryGetPackage(name) != nullptr;
-}
-
 void PackageManager::SetDefaultPackage(std::shared_ptr<AssetPackage> package)
 {
     S().defaultPackage = std::move(package);
@@ -219,7 +213,6 @@ void PackageManager::ResetForTests()
 {
     Destroy();
     S().settings = Settings{};
-    AssetFactory::ResetForTests();
 }
 
 } // namespace Engine::Packages

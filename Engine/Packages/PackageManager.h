@@ -9,6 +9,7 @@
 
 #include "Engine/Log.h"
 #include "Engine/Packages/AssetPackage.h"
+#include "Engine/Packages/PackageFiles.h"
 
 namespace Engine::Packages {
 
@@ -19,7 +20,7 @@ public:
         std::filesystem::path persistentRoot;   // sandbox: <persistent>/Packages/<package>/
         std::filesystem::path streamingRoot;    // built-in copy: <streaming>/BuiltinFiles/<package>/
         std::filesystem::path editorSourceRoot; // editor simulation: <source>/<package>/ is packed on demand
-        std::string manifestPrefix = "PackageManifest";
+        std::string manifestPrefix = PackageFiles::DefaultPrefix;
         // Loads of bundles that are not local yet download them with these.
         int loadRetries = 3;
         double loadTimeoutSeconds = 60;
@@ -44,7 +45,6 @@ public:
     static std::shared_ptr<AssetPackage> TryGetPackage(const std::string& name);
     // Throws std::runtime_error when there is no package of that name.
     static std::shared_ptr<AssetPackage> GetPackage(const std::string& name);
-    static bool ContainsPackage(const std::string& name);
     static void SetDefaultPackage(std::shared_ptr<AssetPackage> package);
     static std::shared_ptr<AssetPackage> DefaultPackage();
 

@@ -84,9 +84,9 @@ void PackageManifest::Index()
 {
     byLocation_.clear();
     byPath_.clear();
-    byBundle_.clear();
+    std::unordered_set<std::string_view> names;
     for (size_t i = 0; i < bundles.size(); ++i)
-        if (!byBundle_.emplace(bundles[i].name, i).second)
+        if (!names.insert(bundles[i].name).second)
             throw ManifestError(fmt::format("bundle name \"{}\" is listed twice", bundles[i].name));
     for (size_t i = 0; i < assets.size(); ++i) {
         if (!byLocation_.emplace(assets[i].location, i).second)
@@ -119,12 +119,6 @@ const PackageAsset* PackageManifest::FindAsset(std::string_view location) const
     if (auto it = byPath_.find(key); it != byPath_.end())
         return &assets[it->second];
     return nullptr;
-}
-
-const PackageBundle* PackageManifest::FindBundle(std::string_view name) const
-{
-    auto it = byBundle_.find(std::string(name));
-    return it == byBundle_.end() ? nullptr : &bundles[it->second];
 }
 
 } // namespace Engine::Packages

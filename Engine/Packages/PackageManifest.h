@@ -53,7 +53,6 @@ public:
 
     // A location names an asset by its location or by its asset path.
     const PackageAsset* FindAsset(std::string_view location) const;
-    const PackageBundle* FindBundle(std::string_view name) const;
 
     // Builds the lookups; Parse calls it, a builder calls it after filling the lists.
     void Index();
@@ -61,7 +60,6 @@ public:
 private:
     std::unordered_map<std::string, size_t> byLocation_;
     std::unordered_map<std::string, size_t> byPath_;
-    std::unordered_map<std::string, size_t> byBundle_;
 };
 
 // A version text is used in file names: the same rules as a file name.

@@ -123,11 +123,6 @@ void RequestPackageVersionOperation::InternalStart()
         Finish(EOperationStatus::Failed, fmt::format("package {} is not initialised", core_->name));
         return;
     }
-    Send(false);
-}
-
-void RequestPackageVersionOperation::Send(bool)
-{
     std::string query;
     if (appendTimeTicks_)
         query = fmt::format("{}", std::chrono::system_clock::now().time_since_epoch().count());
@@ -220,25 +215,20 @@ void UpdatePackageManifestOperation::InternalStart()
                         return;
                     }
                     self->manifestText_ = std::move(text);
-                    self->OnFetched();
+                    self->Accept();
                 });
         });
 }
 
-void UpdatePackageManifestOperation::OnFetched()
+void UpdatePackageManifestOperation::Accept()
 {
     if (Sha256Hex(manifestText_) != hashText_) {
         Finish(EOperationStatus::Failed, fmt::format("package {}: the manifest of {} does not match its hash",
             core_->name, version_));
         return;
     }
-    Accept(manifestText_, autoSave_);
-}
-
-void UpdatePackageManifestOperation::Accept(const std::string& manifestText, bool save)
-{
     try {
-        auto m = PackageManifest::Parse(manifestText);
+        auto m = PackageManifest::Parse(manifestText_);
         if (m.packageName != core_->name || m.packageVersion != version_) {
             Finish(EOperationStatus::Failed, fmt::format("package {}: the manifest of {} is for {} {}", core_->name,
                 version_, m.packageName, m.packageVersion));
@@ -248,8 +238,8 @@ void UpdatePackageManifestOperation::Accept(const std::string& manifestText, boo
         // the version file only when asked, and last, so it never names a missing manifest.
         auto prefix = core_->Prefix();
         WriteFileAtomic(core_->manifestDir / PackageFiles::HashFile(prefix, core_->name, version_), hashText_);
-        WriteFileAtomic(core_->manifestDir / PackageFiles::ManifestFile(prefix, core_->name, version_), manifestText);
-        if (save)
+        WriteFileAtomic(core_->manifestDir / PackageFiles::ManifestFile(prefix, core_->name, version_), manifestText_);
+        if (autoSave_)
             WriteFileAtomic(core_->manifestDir / PackageFiles::VersionFile(prefix, core_->name), version_);
         core_->active = std::make_shared<PackageManifest>(std::move(m));
         Finish(EOperationStatus::Succeed);

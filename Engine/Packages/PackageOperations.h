@@ -37,7 +37,6 @@ protected:
     void InternalAbort() override;
 
 private:
-    void Send(bool fallback);
     std::shared_ptr<PackageCore> core_;
     bool appendTimeTicks_;
     double timeout_;
@@ -55,8 +54,8 @@ protected:
     void InternalAbort() override;
 
 private:
-    void OnFetched();
-    void Accept(const std::string& manifestText, bool save);
+    // Checks the fetched manifest against its hash and makes it the active one.
+    void Accept();
 
     std::shared_ptr<PackageCore> core_;
     std::string version_;

@@ -24,19 +24,13 @@
 #include "Engine/Json/RefJson.h"
 #include "Engine/Log.h"
 #include "Engine/SceneObject.h"
+#include "Engine/TextAsset.h"
 
 namespace Engine {
 
 class ResourceError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-class TextAsset {
-public:
-    std::string name; // the last part of the path
-    std::string text; // the file's bytes as they are
-    std::span<const uint8_t> bytes() const { return {reinterpret_cast<const uint8_t*>(text.data()), text.size()}; }
 };
 
 // A scene-object template, checked when it is loaded:

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ContentFixture.h"
+#include "Engine/ComponentRegistry.h"
+#include "Engine/Json/JsonMapper.h"
 #include "Engine/Time.h"
 #include "Zarn_MainLibrary/Library/Manager/AssetBundleMgr/AssetbundleMgr.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/CTaskExtension.h"
@@ -15,6 +17,13 @@ using Zarn::Tasks::CTask;
 using Zarn::Tasks::CTaskExtension;
 
 namespace {
+
+// A widget that a template from content carries, with a field the template sets.
+struct Badge : Engine::Component {
+    std::string text;
+    ZARN_JSON_READ_FIELDS(Badge, text)
+};
+ZARN_REGISTER_COMPONENT(Badge, "Badge");
 
 CTask<> LoadText(std::string location, std::shared_ptr<std::shared_ptr<TextAsset>> out)
 {
@@ -93,9 +102,14 @@ protected:
 
 TEST_F(AssetbundleMgrTest, InitializeTakesTheDefaultPackageAndTheMiddleOfItsVersion)
 {
-    InitPackage("x|y|z");
-    EXPECT_EQ(mgr->defaultPackage(), PackageManager::DefaultPackage());
-    EXPECT_EQ(mgr->DefaultPackageVersion, "y");
+    for (auto [version, expected] : {std::pair{"1.0.0", "1.0.0"}, {"x|y|z", "y"}, {"x|", ""}}) {
+        SCOPED_TRACE(version);
+        TearDown();
+        SetUp();
+        InitPackage(version);
+        EXPECT_EQ(mgr->defaultPackage(), PackageManager::DefaultPackage());
+        EXPECT_EQ(mgr->DefaultPackageVersion, expected);
+    }
 }
 
 TEST_F(AssetbundleMgrTest, ReleasesComeAtTheCheckThatEndsTheDelay)
@@ -180,6 +194,24 @@ TEST_F(AssetbundleMgrTest, ChecksFollowScaledFrameTime)
     EXPECT_FALSE(handle->IsValid());
 }
 
+TEST_F(AssetbundleMgrTest, BeforeInitializeReleasesStillGiveHandlesBack)
+{
+    // Loads made before Initialize (the default package set by the package manager alone).
+    Build("1.0.0", 1, 10, {}, true);
+    auto package = PackageManager::CreatePackage("DefaultPackage");
+    auto init = package->InitializeAsync(InitializeParameters::Offline(nullptr));
+    ASSERT_TRUE(RunUntil([&] { return init->isDone(); }));
+    PackageManager::SetDefaultPackage(package);
+    ASSERT_TRUE(Load("Config/Config"));
+    auto handle = mgr->GetAssetHandleData("Config/Config")->AssetHandles.front();
+    mgr->UnloadAssetBundle("Config/Config");
+    EXPECT_FALSE(mgr->IsNeedDownloadFromRemote("Config/Config"));
+    mgr->UnloadUnusedAssets();
+    Checks(1);
+    EXPECT_FALSE(handle->IsValid());
+    EXPECT_TRUE(mgr->GetAssetHandleData("Config/Config")->AssetHandles.empty());
+}
+
 TEST_F(AssetbundleMgrTest, LocationsSharingAnAssetPathEachKeepTheirHandles)
 {
     InitPackage();
@@ -214,6 +246,10 @@ TEST_F(AssetbundleMgrTest, PrefabsInstantiateAndFailedLoadsStillCount)
     ASSERT_TRUE(*instance);
     EXPECT_EQ((*instance)->name(), "UIRoot");
     EXPECT_EQ((*instance)->parent(), nullptr);
+    // The instance is made whole, components and their fields included.
+    auto* badge = (*instance)->FindChild("Layer")->GetComponent<Badge>();
+    ASSERT_TRUE(badge);
+    EXPECT_EQ(badge->text, "layer");
 
     *done = false;
     Engine::LogCapture log;
@@ -248,4 +284,10 @@ TEST_F(AssetbundleMgrTest, SceneLoadReportsProgressEveryFrameThenOne)
     Engine::Runtime::I().Step();
     EXPECT_EQ(Engine::Runtime::I().sceneName(), "Battle");
     EXPECT_EQ(mgr->GetAssetHandleData("Scenes/Battle")->AssetHandles.size(), 1u);
+
+    // Without a callback the load is only awaited; its handle is recorded all the same.
+    *done = false;
+    CTaskExtension::Run(LoadScene("Scenes/Battle", {}, done));
+    ASSERT_TRUE(RunUntil([&] { return *done; }, 5));
+    EXPECT_EQ(mgr->GetAssetHandleData("Scenes/Battle")->AssetHandles.size(), 2u);
 }

@@ -16,33 +16,20 @@
 #include "Engine/Net/HttpClient.h"
 #include "Engine/Packages/FileHash.h"
 #include "Engine/Packages/PackageBuilder.h"
+#include "Engine/Packages/PackageAssets.h"
 #include "Engine/Packages/PackageManager.h"
 #include "Engine/Runtime.h"
+#include "tests/support/TestContent.h"
 
 namespace ContentTest {
 
 namespace fs = std::filesystem;
 using namespace Engine::Packages;
 
-// Deterministic bytes, different for each seed.
-inline std::string Bytes(size_t size, unsigned seed)
-{
-    std::string out(size, '\0');
-    uint32_t x = 2463534242u ^ (seed * 2654435761u);
-    for (auto& c : out) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = static_cast<char>(x & 0xFF);
-    }
-    return out;
-}
-
-inline void WriteFile(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using Engine::TextAsset;
+using TestSupport::Bytes;
+using TestSupport::TestRemote;
+using TestSupport::WriteFile;
 
 // Steps frames until the condition holds or the (real) time runs out.
 inline bool RunUntil(const std::function<bool()>& done, double seconds = 20)
@@ -66,17 +53,6 @@ inline fs::path MakeTempDir(const std::string& tag)
     return dir;
 }
 
-// A remote-address service of the package server's layout: <base>/<package>/<file>.
-class TestRemote final : public IRemoteAddressService {
-public:
-    explicit TestRemote(std::string base) : base_(std::move(base)) {}
-    std::string GetRemoteMainURL(const std::string& fileName) override { return base_ + "/" + fileName; }
-    std::string GetRemoteFallbackURL(const std::string& fileName) override { return base_ + "/" + fileName; }
-
-private:
-    std::string base_;
-};
-
 // The source of a package: a few text assets, a template and a scene under "Main", and one
 // file per bundle so that faults can target single files.
 inline void WriteSource(const fs::path& source, const std::string& version, int bigFiles = 4, size_t bigSize = 64 * 1024)
@@ -85,7 +61,8 @@ inline void WriteSource(const fs::path& source, const std::string& version, int 
         R"({"package": "DefaultPackage", "version": ")" + version + R"(", "defaultTags": ["Main"],
             "bundles": [{"name": "data", "paths": ["Data/"], "tags": ["Main", "Data"], "separately": true}]})");
     WriteFile(source / "Config/Config.txt", "config of " + version);
-    WriteFile(source / "UI/UIRoot.prefab", R"({"name": "UIRoot", "children": [{"name": "Layer"}]})");
+    WriteFile(source / "UI/UIRoot.prefab",
+        R"({"name": "UIRoot", "children": [{"name": "Layer", "components": [{"type": "Badge", "fields": {"text": "layer"}}]}]})");
     WriteFile(source / "Scenes/Battle.scene", R"({"name": "Battle", "objects": [{"name": "Arena"}]})");
     for (int i = 0; i < bigFiles; ++i)
         WriteFile(source / ("Data/blob" + std::to_string(i) + ".bytes"), Bytes(bigSize, static_cast<unsigned>(i + 1)));

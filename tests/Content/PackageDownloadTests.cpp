@@ -53,9 +53,12 @@ TEST_F(PackageTest, DownloadsThePackageWholeAndNothingOnTheNextLaunch)
     EXPECT_EQ(package->CreateResourceDownloader("Main", 10, 3, 10)->TotalDownloadCount(), 0);
 
     // A new version downloads only what changed; the clean-up then removes what it replaced.
+    // The stored manifests of the old one may be deleted first: the new ones are stored afresh.
     auto next = Build("1.1.0");
+    package->ClearManifestSandbox();
     update = package->UpdatePackageManifestAsync("1.1.0", true, 10);
     ASSERT_TRUE(Await(update)) << update->Error();
+    EXPECT_EQ(CountFiles(dir / "persistent/Packages/DefaultPackage/Manifests"), 3u);   // version, manifest, hash
     downloader = package->CreateResourceDownloader("Main", 10, 3, 10);
     EXPECT_EQ(downloader->TotalDownloadCount(), 1);   // only the config bundle changed
     downloader->BeginDownload();

@@ -57,7 +57,7 @@ TEST_F(PackageTest, HandlesLoadByLocationAndReleaseTheirReference)
     EXPECT_FALSE(a->isDone());
     ASSERT_TRUE(RunUntil([&] { return a->isDone() && b->isDone(); }));
     ASSERT_EQ(a->Status(), EOperationStatus::Succeed) << a->LastError();
-    EXPECT_EQ(a->GetAsset<TextAsset>()->text(), "config of 1.0.0");
+    EXPECT_EQ(a->GetAsset<TextAsset>()->text, "config of 1.0.0");
     EXPECT_EQ(a->GetAsset<TextAsset>(), b->GetAsset<TextAsset>());
     EXPECT_FALSE(a->GetAsset<ObjectTemplate>());
     EXPECT_EQ(package->LoadedAssetCount(), 1u);
@@ -138,9 +138,9 @@ TEST_F(PackageTest, HostLoadsFetchWhatIsNotLocal)
     auto blob = PackageManager::LoadAssetAsync("Data/blob0");
     auto config = PackageManager::LoadAssetAsync("Config/Config");
     ASSERT_TRUE(RunUntil([&] { return blob->isDone() && config->isDone(); }));
-    EXPECT_EQ(blob->GetAsset<TextAsset>()->bytes(), Bytes(1000, 1));
+    EXPECT_EQ(blob->GetAsset<TextAsset>()->text, Bytes(1000, 1));
     ASSERT_TRUE(config->GetAsset<TextAsset>()) << config->LastError();
-    EXPECT_EQ(config->GetAsset<TextAsset>()->text(), "config of 1.0.0");
+    EXPECT_EQ(config->GetAsset<TextAsset>()->text, "config of 1.0.0");
     EXPECT_FALSE(package->IsNeedDownloadFromRemote("Config/Config"));
 }
 
@@ -159,7 +159,7 @@ TEST_F(PackageTest, EditorSimulationPacksTheSourceOnDemand)
     auto config = PackageManager::LoadAssetAsync("Config/Config");
     ASSERT_TRUE(RunUntil([&] { return config->isDone(); }));
     ASSERT_TRUE(config->GetAsset<TextAsset>()) << config->LastError();
-    EXPECT_EQ(config->GetAsset<TextAsset>()->text(), "config of 0.1");
+    EXPECT_EQ(config->GetAsset<TextAsset>()->text, "config of 0.1");
 }
 
 TEST_F(PackageTest, FoldersComeFromTheDeviceUnlessConfigured)
@@ -218,4 +218,39 @@ TEST_F(PackageTest, ABundleLoadingServiceGetsNameLoadPathAndCrc)
     EXPECT_EQ(recorder->seen[0].BundleName, bundle.name);
     EXPECT_EQ(recorder->seen[0].FileLoadCRC, bundle.crc);
     EXPECT_EQ(fs::path(recorder->seen[0].FileLoadPath), fs::path(package->BuiltinFolder()) / bundle.fileName);
+}
+
+TEST_F(PackageTest, CustomOperationsStartOnceAndUpdateEveryFrameUntilTheyEnd)
+{
+    struct Steps final : CustomPackageOperation {
+        int starts = 0, updates = 0, aborts = 0;
+        void OnStart() override { ++starts; }
+        void OnUpdate() override
+        {
+            if (++updates == 3)
+                SetStatus(EOperationStatus::Succeed);
+        }
+        void OnAbort() override { ++aborts; }
+    };
+    auto done = std::make_shared<Steps>();
+    PackageManager::StartOperation(done);
+    PackageManager::StartOperation(done);   // a started operation is not started again
+    EXPECT_EQ(done->Status(), EOperationStatus::Processing);
+    EXPECT_EQ(done->starts, 0);   // it begins in the next frame
+    for (int i = 0; i < 5; ++i)
+        Engine::Runtime::I().Step();
+    EXPECT_EQ(done->starts, 1);
+    EXPECT_EQ(done->updates, 3);
+    EXPECT_TRUE(done->isDone());
+    EXPECT_TRUE(done->Succeeded());
+
+    // One that never ends is aborted once when the package manager goes.
+    auto endless = std::make_shared<Steps>();
+    endless->updates = 3;
+    PackageManager::StartOperation(endless);
+    Engine::Runtime::I().Step();
+    PackageManager::Destroy();
+    EXPECT_EQ(endless->aborts, 1);
+    EXPECT_FALSE(endless->isDone());
+    EXPECT_EQ(done->aborts, 0);
 }

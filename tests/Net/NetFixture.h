@@ -14,35 +14,19 @@
 #include "Engine/Net/HttpClient.h"
 #include "Engine/Runtime.h"
 #include "Tools/zarn-serve/ContentServer.h"
+#include "tests/support/TestContent.h"
 
 namespace NetTest {
 
 namespace fs = std::filesystem;
 
-// Deterministic bytes, different for each seed.
-inline std::string Bytes(size_t size, unsigned seed)
-{
-    std::string out(size, '\0');
-    uint32_t x = 2463534242u ^ (seed * 2654435761u);
-    for (auto& c : out) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        c = static_cast<char>(x & 0xFF);
-    }
-    return out;
-}
+using TestSupport::Bytes;
+using TestSupport::WriteFile;
 
 inline std::string ReadFile(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteFile(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 class NetFixture : public ::testing::Test {

@@ -9,20 +9,11 @@
 #include "Engine/Net/HttpClient.h"
 #include "Engine/Packages/PackageManager.h"
 #include "Engine/Runtime.h"
+#include "tests/support/TestContent.h"
 
 using namespace Engine::Packages;
 
 namespace {
-
-class Remote final : public IRemoteAddressService {
-public:
-    explicit Remote(std::string base) : base_(std::move(base)) {}
-    std::string GetRemoteMainURL(const std::string& f) override { return base_ + "/" + f; }
-    std::string GetRemoteFallbackURL(const std::string& f) override { return base_ + "/" + f; }
-
-private:
-    std::string base_;
-};
 
 template <class Op>
 bool Await(const Op& op)
@@ -55,7 +46,7 @@ int main(int argc, char** argv)
     PackageManager::Initialize();
     auto package = PackageManager::CreatePackage("DefaultPackage");
     auto init = package->InitializeAsync(InitializeParameters::Host(nullptr, std::make_shared<BuiltinFileQuery>(),
-        std::make_shared<Remote>(std::string(argv[3]) + "/DefaultPackage")));
+        std::make_shared<TestSupport::TestRemote>(std::string(argv[3]) + "/DefaultPackage")));
     if (!Await(init))
         return Fail("init", init->Error());
     auto version = package->RequestPackageVersionAsync(false, 60);

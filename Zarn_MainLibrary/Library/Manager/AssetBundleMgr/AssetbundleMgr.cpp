@@ -6,6 +6,7 @@
 
 #include "Engine/Time.h"
 #include "Zarn_MainLibrary/Library/Utils/CLog.h"
+#include "Zarn_MainLibrary/Settings.h"
 
 namespace Zarn {
 
@@ -33,7 +34,7 @@ void AssetHandleData::CheckUnload()
 
 void AssetbundleMgr::Initialize()
 {
-    defaultPackage_ = PackageManager::GetPackage(DefaultPackageName);
+    defaultPackage_ = PackageManager::GetPackage(std::string(Settings::DefaultPackage));
     PackageManager::SetDefaultPackage(defaultPackage_);
     DefaultPackageVersion = defaultPackage_->GetPackageVersion();
     auto bar = DefaultPackageVersion.find('|');

@@ -19,12 +19,15 @@ namespace Zarn {
 
 class AssetbundleMgr : public BaseMgr<AssetbundleMgr> {
 public:
-    // The package that Initialize takes.
-    static constexpr const char* DefaultPackageName = "DefaultPackage";
-
     std::string DefaultPackageVersion;
     const std::shared_ptr<Engine::Packages::AssetPackage>& defaultPackage() const { return defaultPackage_; }
 
+private:
+    std::shared_ptr<Engine::Packages::AssetPackage> defaultPackage_;
+    std::unordered_map<std::string, std::unique_ptr<AssetHandleData>> assetHandleDatas;
+    std::unordered_map<std::string, std::string> assetPathLocation;
+
+public:
     static inline int UnloadCheckInterval = 10;
     static inline int LoadResetDelayTime = 30;
     float unloadChecktime = 0;
@@ -51,10 +54,6 @@ public:
 
 private:
     void recordsHandle(std::shared_ptr<Engine::Packages::HandleBase> handle, const std::string& assetLocation);
-
-    std::shared_ptr<Engine::Packages::AssetPackage> defaultPackage_;
-    std::unordered_map<std::string, std::unique_ptr<AssetHandleData>> assetHandleDatas;
-    std::unordered_map<std::string, std::string> assetPathLocation;
 };
 
 template <class T>

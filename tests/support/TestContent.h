@@ -1,0 +1,43 @@
+#pragma once
+// Content for the network and package tests: deterministic bytes, files written in one go, and
+// a remote-address service of the content server's layout <base>/<file>.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "Engine/Packages/PackageServices.h"
+
+namespace TestSupport {
+
+// Deterministic bytes, different for each seed.
+inline std::string Bytes(size_t size, unsigned seed)
+{
+    std::string out(size, '\0');
+    uint32_t x = 2463534242u ^ (seed * 2654435761u);
+    for (auto& c : out) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        c = static_cast<char>(x & 0xFF);
+    }
+    return out;
+}
+
+inline void WriteFile(const std::filesystem::path& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class TestRemote final : public Engine::Packages::IRemoteAddressService {
+public:
+    explicit TestRemote(std::string base) : base_(std::move(base)) {}
+    std::string GetRemoteMainURL(const std::string& fileName) override { return base_ + "/" + fileName; }
+    std::string GetRemoteFallbackURL(const std::string& fileName) override { return base_ + "/" + fileName; }
+
+private:
+    std::string base_;
+};
+
+} // namespace TestSupport
