@@ -451,4 +451,41 @@ TEST_F(WaitTest, RoutineFailingWhileTheCombinatorStartsItStopsTheTree)
     }
 }
 
+// A combinator cannot adopt a routine that is running it (the awaiting routine itself or one
+// of its parents): that would make the tree a loop. It is an error of the awaiting body.
+TEST_F(WaitTest, CombinatorRefusesARoutineThatIsRunningIt)
+{
+    struct Case {
+        const char* name;
+        bool waitForParent;
+    };
+    const Case cases[] = {{"the awaiting routine itself", false}, {"the awaiting routine's parent", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto inner = [](CTask<>* target) -> CTask<> {
+            CTask<> all = RoutineBase::WaitForAll({RoutineRef(*target)});
+            co_await all;
+        };
+        auto outer = [](decltype(+inner) inner, CTask<>* target, bool waitForParent, bool* after) -> CTask<> {
+            if (waitForParent) {
+                co_await inner(target);
+            } else {
+                CTask<> all = RoutineBase::WaitForAny({RoutineRef(*target)});
+                co_await all;
+            }
+            *after = true;
+        };
+        StopRecord& stop = NewStopRecord();
+        bool after = false;
+        CTask<> root;
+        root = outer(+inner, &root, c.waitForParent, &after);
+        rm().Run(root, stop.Callback());
+        EXPECT_EQ(stop.withError, 1);
+        EXPECT_NE(stop.what.find("running it"), std::string::npos) << stop.what;
+        EXPECT_FALSE(after);
+        rm().Update();
+        EXPECT_EQ(Live(), 0);
+    }
+}
+
 } // namespace TaskTests
