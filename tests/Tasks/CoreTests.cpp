@@ -669,6 +669,20 @@ TEST(PoolTest, HandsOutIdleObjectsFirstAndCounts)
     EXPECT_EQ(pool.Report(), "0/0");
 }
 
+TEST(PoolTest, ReleasingAnIdleObjectAgainDoesNothing)
+{
+    Internal::Pool<std::string> pool;
+    std::string* a = pool.Get();
+    pool.Release(a);
+    pool.Release(a);
+    EXPECT_EQ(pool.Report(), "0/1");
+    std::string* first = pool.Get();
+    std::string* second = pool.Get();
+    EXPECT_NE(first, second) << "one object is never handed to two callers";
+    pool.Release(first);
+    pool.Release(second);
+}  // the pool deletes each idle object once
+
 // A child that stopped itself is dead: the next task its body makes raises "Routine is dead!",
 // which stops the tree from its root like any other failure of a body.
 TEST_F(TaskTest, DeadRoutineErrorInAChildReachesTheRoot)
