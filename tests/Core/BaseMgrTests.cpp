@@ -46,6 +46,7 @@ TEST_F(BaseMgrTest, CreateFindsTheComponentAlreadyThere)
     EXPECT_EQ(&FirstMgr::Create(), &existing);
     EXPECT_EQ(holder.GetComponents<FirstMgr>().size(), 1u);
     EXPECT_EQ(FirstMgr::I.get(), &existing);
+    EXPECT_FALSE(holder.keepAcrossScenes()) << "only an object Create makes is marked to survive scene loads";
 }
 
 TEST_F(BaseMgrTest, DisposeEmptiesTheInstanceAndKeepsTheComponent)

@@ -669,4 +669,61 @@ TEST(PoolTest, HandsOutIdleObjectsFirstAndCounts)
     EXPECT_EQ(pool.Report(), "0/0");
 }
 
+TEST(PoolTest, ReleasingAnIdleObjectAgainDoesNothing)
+{
+    Internal::Pool<std::string> pool;
+    std::string* a = pool.Get();
+    pool.Release(a);
+    pool.Release(a);
+    EXPECT_EQ(pool.Report(), "0/1");
+    std::string* first = pool.Get();
+    std::string* second = pool.Get();
+    EXPECT_NE(first, second) << "one object is never handed to two callers";
+    pool.Release(first);
+    pool.Release(second);
+}  // the pool deletes each idle object once
+
+// A child that stopped itself is dead: the next task its body makes raises "Routine is dead!",
+// which stops the tree from its root like any other failure of a body.
+TEST_F(TaskTest, DeadRoutineErrorInAChildReachesTheRoot)
+{
+    auto child = [](CTask<>* self) -> CTask<> {
+        self->Stop();
+        co_await RoutineBase::WaitForNextFrame();
+    };
+    auto body = [](CTask<> (*child)(CTask<>*), bool* after) -> CTask<> {
+        CTask<> self;
+        self = child(&self);
+        co_await self;
+        *after = true;
+    };
+    StopRecord& stop = NewStopRecord();
+    bool after = false;
+    rm().Run(body(child, &after), stop.Callback());
+    EXPECT_EQ(stop.calls, 1);
+    EXPECT_EQ(stop.what, "Routine is dead!");
+    EXPECT_FALSE(after);
+    rm().Update();
+    EXPECT_EQ(Live(), 0);
+}
+
+// The continuation runs once the task is dead but before anybody released it; what it
+// raises leaves the Step that finished the task.
+TEST_F(TaskTest, ContinuationRunsOnTheDeadTaskAndItsExceptionLeavesTheStep)
+{
+    CTask<> t = CTask<>::Create();
+    bool dead = false;
+    bool idle = true;
+    t.OnCompleted([&] {
+        dead = t.IsDead();
+        idle = t.routine()->IsIdleInPool();
+        throw std::runtime_error("from continuation");
+    });
+    EXPECT_THROW(t.Step(), std::runtime_error);
+    EXPECT_TRUE(dead);
+    EXPECT_FALSE(idle);
+    EXPECT_TRUE(t.IsCompleted());
+    RoutineBase::Release(t.routine());
+}
+
 } // namespace TaskTests

@@ -2,6 +2,8 @@
 // handles, and the errors of running without a manager.
 #include "TaskTestSupport.h"
 
+#include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineManagerBehavior.h"
+
 namespace TaskTests {
 namespace {
 
@@ -195,6 +197,51 @@ TEST_F(TaskTest, RunningWithoutATaskManagerOrOutsideABodyIsAClearError)
         EXPECT_NE(std::string(e.what()).find("inside a task body"), std::string::npos) << e.what();
     }
     EXPECT_EQ(Live(), 0) << "the failed calls made nothing";
+}
+
+// The update scans the root slots after it has resumed the waiters, so a root run by a
+// resumed body and dead at once is released in that same update.
+TEST_F(TaskTest, UpdateReleasesRootsThatDiedWhileItResumedWaiters)
+{
+    auto body = [](RoutineManager* manager) -> CTask<> {
+        co_await RoutineBase::WaitForNextFrame();
+        manager->Run(Done());  // slot 1, dead when Run returns
+    };
+    rm().Run(body(&rm()));
+    rm().Flush();
+    rm().Update();
+    EXPECT_EQ(Live(), 0);
+    EXPECT_EQ(rm().MaxRoot(), -1);
+}
+
+// The manager as a free-standing component: its own roots, its own frame timing, stop
+// callbacks passed through, and its roots released when it is destroyed.
+TEST_F(TaskTest, FreeStandingManagerComponentRunsItsOwnRoots)
+{
+    auto& behavior = Engine::SceneObject::Create("routines").AddComponent<RoutineManagerBehavior>();
+    std::vector<int> frames;
+    StopRecord& ticks = NewStopRecord();
+    AddHook().onStart = [&] { behavior.Run(Ticks(&frames, 2), ticks.Callback()); };
+    Step(4);
+    EXPECT_EQ(frames, (std::vector<int>{1, 2}));
+    EXPECT_EQ(ticks.calls, 1);
+    EXPECT_EQ(rm().RootSlots(), 0u) << "the task manager took no part";
+
+    StopRecord& failed = NewStopRecord();
+    auto failing = []() -> CTask<> {
+        throw std::runtime_error("first step");
+        co_return;
+    };
+    CTaskHandle h = behavior.RunHandle(failing(), failed.Callback());
+    EXPECT_TRUE(h.IsDead()) << "a root that fails in its first step gives a dead handle";
+    EXPECT_EQ(failed.what, "first step");
+
+    StopRecord& pending = NewStopRecord();
+    behavior.Run(OneFrame(), pending.Callback());
+    Engine::SceneObject::DestroyImmediate(&behavior.gameObject());
+    EXPECT_EQ(pending.calls, 1);
+    EXPECT_EQ(pending.withError, 0);
+    EXPECT_EQ(Live(), 0);
 }
 
 } // namespace TaskTests

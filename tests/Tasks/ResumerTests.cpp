@@ -117,4 +117,23 @@ TEST_F(TaskTest, AwaitingAResumerNotFromThePoolFailsInTheBody)
     EXPECT_NE(stop.what.find("GetResumer"), std::string::npos) << stop.what;
 }
 
+// A second await binds the resumer to the new waiter; the first can no longer be resumed
+// through it.
+TEST_F(TaskTest, AwaitingABoundResumerAgainTakesOverItsBinding)
+{
+    IResumer<int>& r = RoutineBase::GetResumer<int>();
+    Awaits first;
+    Awaits second;
+    CTaskHandle h1 = rm().RunHandle(AwaitTimes(&r, 1, &first));
+    CTaskHandle h2 = rm().RunHandle(AwaitTimes(&r, 1, &second));
+    r.Resume(4);
+    EXPECT_EQ(second.count, 1);
+    EXPECT_EQ(second.last, 4);
+    EXPECT_TRUE(h2.IsDead());
+    r.Resume(5);  // nothing bound now: remembered, not handed to the earlier waiter
+    EXPECT_EQ(first.count, 0);
+    EXPECT_FALSE(h1.IsDead());
+    RoutineBase::ReleaseResumer(r);
+}
+
 } // namespace TaskTests

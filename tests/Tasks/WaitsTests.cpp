@@ -2,6 +2,7 @@
 #include "TaskTestSupport.h"
 
 #include "Engine/AsyncOperation.h"
+#include "Engine/Packages/PackageOperation.h"
 
 namespace TaskTests {
 namespace {
@@ -62,6 +63,42 @@ CTask<> Forever(int* steps)
 }
 
 CTask<> Instant() { co_return; }
+
+// A package operation that the test finishes by hand.
+struct ManualPackageOperation : Engine::Packages::PackageOperation {
+    void Succeed() { Finish(Engine::Packages::EOperationStatus::Succeed); }
+};
+
+CTask<int> FailNow()
+{
+    throw std::runtime_error("failed at once");
+    co_return 0;
+}
+
+CTask<int> CountedStart(int* starts)
+{
+    ++*starts;
+    co_await RoutineBase::WaitForNextFrame();
+    co_return 1;
+}
+
+enum class Combine { All, AllOf, Any, AnyOf };
+
+// The first routine fails while the combinator starts it; the second must never start.
+CTask<> CombineFailingFirst(Combine kind, int* laterStarts, bool* after)
+{
+    CTask<int> failing = FailNow();
+    CTask<int> later = CountedStart(laterStarts);
+    const RoutineRef both[] = {failing, later};
+    const CTask<int> bothOf[] = {failing, later};
+    switch (kind) {
+    case Combine::All: co_await RoutineBase::WaitForAll(both); break;
+    case Combine::AllOf: (void)co_await RoutineBase::WaitForAll(std::span<const CTask<int>>(bothOf)); break;
+    case Combine::Any: co_await RoutineBase::WaitForAny(both); break;
+    case Combine::AnyOf: (void)co_await RoutineBase::WaitForAny(std::span<const CTask<int>>(bothOf)); break;
+    }
+    *after = true;
+}
 
 struct Countdown : Engine::CustomYieldInstruction {
     explicit Countdown(int n) : left(n) {}
@@ -338,6 +375,117 @@ TEST_F(WaitTest, ContinueIsAlreadyFinished)
     EXPECT_TRUE(h.IsDead());
     EXPECT_EQ(seen.value, 42);
     EXPECT_TRUE(seen.aliveAfterAwait) << "alive until its parent stops it";
+}
+
+// The wait's clock starts when it is first stepped: a wait made at time 0 and run four frames
+// later still waits its full half second.
+TEST_F(WaitTest, WaitForSecondsMeasuresFromItsFirstStep)
+{
+    CTask<> wait = RoutineBase::WaitForSeconds(0.5f);
+    Step(4);
+    Outcome out = RunInUpdate([&] { return wait; });
+    EXPECT_FALSE(out.inRun);
+    EXPECT_EQ(out.framesLater, 2);
+}
+
+// A package operation is polled once per frame, in the manager's update, however it is
+// awaited; only an engine operation wakes its waiter inside the completed event.
+TEST_F(WaitTest, PackageOperationWaitsPollInTheManagersUpdate)
+{
+    struct Case {
+        const char* name;
+        CTask<> (*body)(std::shared_ptr<ManualPackageOperation>, bool*);
+    };
+    const Case cases[] = {
+        {"CTaskExtension.GetAwaiter",
+         [](std::shared_ptr<ManualPackageOperation> op, bool* after) -> CTask<> {
+             co_await CTaskExtension::GetAwaiter(op);
+             *after = true;
+         }},
+        {"awaiting the operation",
+         [](std::shared_ptr<ManualPackageOperation> op, bool* after) -> CTask<> {
+             co_await op;
+             *after = true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto op = std::make_shared<ManualPackageOperation>();
+        bool after = false;
+        AddHook().onStart = [&] { CTaskExtension::Run(c.body(op, &after)); };
+        Step(3);
+        EXPECT_FALSE(after);
+        op->Succeed();
+        EXPECT_FALSE(after) << "not woken inside the completed event";
+        Step();
+        EXPECT_TRUE(after);
+        EXPECT_EQ(LiveResumers(), 0);
+    }
+}
+
+// A routine that fails while the combinator starts it tears the tree down at once: the
+// combinator starts nothing more, its awaiter never goes on, and the failure reaches the
+// root once (the awaiter's failed await of the torn-down combinator goes nowhere).
+TEST_F(WaitTest, RoutineFailingWhileTheCombinatorStartsItStopsTheTree)
+{
+    const std::pair<const char*, Combine> cases[] = {
+        {"WaitForAll", Combine::All},
+        {"WaitForAll<T>", Combine::AllOf},
+        {"WaitForAny", Combine::Any},
+        {"WaitForAny<T>", Combine::AnyOf},
+    };
+    for (const auto& [name, kind] : cases) {
+        SCOPED_TRACE(name);
+        StopRecord& stop = NewStopRecord();
+        int laterStarts = 0;
+        bool after = false;
+        rm().Run(CombineFailingFirst(kind, &laterStarts, &after), stop.Callback());
+        EXPECT_EQ(stop.calls, 1);
+        EXPECT_EQ(stop.withError, 1);
+        EXPECT_EQ(stop.what, "failed at once");
+        EXPECT_EQ(laterStarts, 0);
+        EXPECT_FALSE(after);
+        rm().Update();
+        EXPECT_EQ(Live(), 0);
+        EXPECT_EQ(LiveBoxes(), 0);
+    }
+}
+
+// A combinator cannot adopt a routine that is running it (the awaiting routine itself or one
+// of its parents): that would make the tree a loop. It is an error of the awaiting body.
+TEST_F(WaitTest, CombinatorRefusesARoutineThatIsRunningIt)
+{
+    struct Case {
+        const char* name;
+        bool waitForParent;
+    };
+    const Case cases[] = {{"the awaiting routine itself", false}, {"the awaiting routine's parent", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto inner = [](CTask<>* target) -> CTask<> {
+            CTask<> all = RoutineBase::WaitForAll({RoutineRef(*target)});
+            co_await all;
+        };
+        auto outer = [](decltype(+inner) inner, CTask<>* target, bool waitForParent, bool* after) -> CTask<> {
+            if (waitForParent) {
+                co_await inner(target);
+            } else {
+                CTask<> all = RoutineBase::WaitForAny({RoutineRef(*target)});
+                co_await all;
+            }
+            *after = true;
+        };
+        StopRecord& stop = NewStopRecord();
+        bool after = false;
+        CTask<> root;
+        root = outer(+inner, &root, c.waitForParent, &after);
+        rm().Run(root, stop.Callback());
+        EXPECT_EQ(stop.withError, 1);
+        EXPECT_NE(stop.what.find("running it"), std::string::npos) << stop.what;
+        EXPECT_FALSE(after);
+        rm().Update();
+        EXPECT_EQ(Live(), 0);
+    }
 }
 
 } // namespace TaskTests

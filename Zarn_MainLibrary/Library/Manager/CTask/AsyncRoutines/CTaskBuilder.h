@@ -6,12 +6,17 @@
 #include <coroutine>
 #include <exception>
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 #include "Engine/AsyncOperation.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/CTask.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineExtensions.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/Internal/FramePool.h"
+
+namespace Engine::Packages {
+class PackageOperation;
+} // namespace Engine::Packages
 
 namespace Zarn::Tasks::Internal {
 
@@ -76,7 +81,16 @@ public:
     template <std::derived_from<Engine::AsyncOperation> Op>
     CTask<void> await_transform(std::shared_ptr<Op> operation)
     {
-        return RoutineExtensions::GetAwaiter(std::shared_ptr<Engine::AsyncOperation>(std::move(operation)));
+        std::shared_ptr<Engine::AsyncOperation> op(std::move(operation));
+        // Package operations are polled once per frame; only engine operations wake their
+        // waiter from inside the completed event.
+        if constexpr (std::is_base_of_v<Engine::Packages::PackageOperation, Op>) {
+            CTask<void> task = RoutineBase::WaitForAssetBundleLoadOperation(std::move(op));
+            task.Start();
+            return task;
+        } else {
+            return RoutineExtensions::GetAwaiter(std::move(op));
+        }
     }
     template <std::derived_from<Engine::CustomYieldInstruction> Y>
     CTask<void> await_transform(std::shared_ptr<Y> instruction)

@@ -25,11 +25,18 @@ template <class U>
 RoutineBase* ToRoutine(const CTask<U>& task) { return task.routine(); }
 
 template <class Range>
-void CheckRoutines(const Range& routines)
+void CheckRoutines(const Range& routines, const RoutineBase* current)
 {
-    for (const auto& r : routines)
-        if (!ToRoutine(r))
+    for (const auto& r : routines) {
+        const RoutineBase* routine = ToRoutine(r);
+        if (!routine)
             throw std::invalid_argument("A combinator was given no task");
+        // Adopting a routine that runs the combinator would close a loop of parents, and a
+        // failure in that tree would then look for its root for ever.
+        for (const RoutineBase* up = current; up; up = up->Parent())
+            if (up == routine)
+                throw std::invalid_argument("A combinator cannot wait for a routine that is running it");
+    }
 }
 
 template <class T>
@@ -46,7 +53,7 @@ CTask<T> WaitForResumerBody(IResumer<T>* resumer)
 template <class P, auto StepFn, class Range>
 P* RoutineBase::CombineAll(const Range& routines)
 {
-    Internal::CheckRoutines(routines);
+    Internal::CheckRoutines(routines, Current());
     P* p = Get<P>(true);
     uint64_t pid = p->id;
     bool all = true;
@@ -76,7 +83,7 @@ P* RoutineBase::CombineAll(const Range& routines)
 template <class P, auto StepFn, class Range>
 P* RoutineBase::CombineAny(const Range& routines)
 {
-    Internal::CheckRoutines(routines);
+    Internal::CheckRoutines(routines, Current());
     P* p = Get<P>(true);
     uint64_t pid = p->id;
     bool done = false;

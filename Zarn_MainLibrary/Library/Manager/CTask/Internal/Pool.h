@@ -1,6 +1,7 @@
 #pragma once
 // A pool of one type, offered to the hot-fix code. Its objects are owned by the pool while
 // idle and by the caller between Get and Release; Clear deletes the idle ones.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,9 +28,11 @@ public:
         return object;
     }
 
+    // An object that is already idle stays as it is: a second copy on the stack would be
+    // handed to two callers and deleted twice.
     void Release(T* object)
     {
-        if (!object)
+        if (!object || std::find(pool.begin(), pool.end(), object) != pool.end())
             return;
         --liveCount;
         pool.push_back(object);
