@@ -80,8 +80,9 @@ TEST_F(HttpClientTest, RunsManyTransfersAtOnce)
         bodies.push_back(Bytes(i % 2 ? 40 * 1024 + i : 5, static_cast<unsigned>(i)));
         WriteFile(content / ("f" + std::to_string(i)), bodies.back());
     }
-    Serve();
-    // The short ones trickle, so they are held open together if the client runs them at once.
+    // The short ones trickle for a second, so they are held open together if the client runs
+    // them at once, however slowly a loaded machine starts them.
+    Serve(/*stall=*/3, /*slowByte=*/0.2);
     for (int i = 0; i < kCount; i += 2)
         server->SetFault("f" + std::to_string(i), ServeFault::Slow);
 
