@@ -516,6 +516,23 @@ TEST_F(TaskTest, ReleasingAnIdleObjectDoesNothing)
     }
 }
 
+// Running a root that is already running would step its body out of the await it is in.
+TEST_F(TaskTest, RunningARunningTaskAgainIsRefused)
+{
+    int after = 0;
+    auto body = [](int* after) -> CTask<> {
+        co_await RoutineBase::WaitForNextFrame();
+        ++*after;
+    };
+    CTask<> root = body(&after);
+    rm().Run(root);
+    EXPECT_THROW(rm().Run(root), std::invalid_argument);
+    EXPECT_EQ(after, 0) << "the await is still waiting";
+    Step(2);  // run outside a frame: the wait is swapped in at the first frame's end
+    EXPECT_EQ(after, 1);
+    EXPECT_TRUE(root.IsDead());
+}
+
 // A routine released by a holder other than its parent leaves the parent's list, so the
 // parent cannot release a later use of the object.
 TEST_F(TaskTest, RoutineReleasedByAnotherHolderLeavesItsParent)

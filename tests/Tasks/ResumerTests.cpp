@@ -76,7 +76,14 @@ TEST_F(TaskTest, ReleasedResumerComesBackUnboundAndNotResumed)
     EXPECT_FALSE(pooled->WasResumed());
     EXPECT_EQ(pooled->routine, nullptr);
     EXPECT_EQ(pooled->id, 0u);
+
+    // A late callback on the use that was given back does not reach the next user.
     RoutineBase::ReleaseResumer(again);
+    again.Resume();
+    IResumer<>& next = RoutineBase::GetResumer();
+    ASSERT_EQ(&next, &r);
+    EXPECT_FALSE(dynamic_cast<Internal::Resumer<void>*>(&next)->WasResumed());
+    RoutineBase::ReleaseResumer(next);
 }
 
 TEST_F(TaskTest, WaitForResumerIsATaskThatEndsWithTheResume)

@@ -488,4 +488,23 @@ TEST_F(WaitTest, CombinatorRefusesARoutineThatIsRunningIt)
     }
 }
 
+// One task named twice would be one child, and the results would be shorter than the list.
+TEST_F(WaitTest, CombinatorRefusesTheSameTaskTwice)
+{
+    auto body = [](bool* after) -> CTask<> {
+        CTask<int> a = After(1, 7);
+        CTask<std::vector<int>> all = RoutineBase::WaitForAll({a, a});
+        (void)co_await all;
+        *after = true;
+    };
+    StopRecord& stop = NewStopRecord();
+    bool after = false;
+    rm().Run(body(&after), stop.Callback());
+    EXPECT_EQ(stop.withError, 1);
+    EXPECT_EQ(stop.what, "A combinator was given the same task twice");
+    EXPECT_FALSE(after);
+    rm().Update();
+    EXPECT_EQ(Live(), 0);
+}
+
 } // namespace TaskTests

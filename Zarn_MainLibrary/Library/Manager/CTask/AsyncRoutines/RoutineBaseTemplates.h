@@ -27,10 +27,21 @@ RoutineBase* ToRoutine(const CTask<U>& task) { return task.routine(); }
 template <class Range>
 void CheckRoutines(const Range& routines, const RoutineBase* current)
 {
+    size_t index = 0;
     for (const auto& r : routines) {
         const RoutineBase* routine = ToRoutine(r);
         if (!routine)
             throw std::invalid_argument("A combinator was given no task");
+        // One routine is one child: a second mention would make the results shorter than
+        // the list given.
+        size_t earlier = 0;
+        for (const auto& e : routines) {
+            if (earlier++ == index)
+                break;
+            if (ToRoutine(e) == routine)
+                throw std::invalid_argument("A combinator was given the same task twice");
+        }
+        ++index;
         // Adopting a routine that runs the combinator would close a loop of parents, and a
         // failure in that tree would then look for its root for ever.
         for (const RoutineBase* up = current; up; up = up->Parent())

@@ -16,6 +16,9 @@ void RoutineManager::Run(CTask<> task, StopCallback onStop)
         throw std::invalid_argument("RoutineManager.Run: no task");
     if (t->IsIdleInPool())
         throw std::invalid_argument("RoutineManager.Run: the task was released; it cannot be run");
+    // Stepping a started body again would end the await it is in as if it had completed.
+    if (t->GetState() == RoutineBase::State::Running && t->Id() != 0)
+        throw std::invalid_argument("RoutineManager.Run: the task is already running");
     if (!onStop)
         onStop = &RoutineManager::DefaultOnStop;
     t->SetManager(this, std::move(onStop));

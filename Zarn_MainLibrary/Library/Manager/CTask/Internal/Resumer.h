@@ -1,7 +1,7 @@
 #pragma once
 // The pooled resumers. A Resume that comes before anybody waits is remembered, so the order
 // of the callback and the await does not matter; a Resume for a waiter that is gone (its id
-// no longer matches) does nothing.
+// no longer matches), or on a resumer back in its pool, does nothing.
 #include <cstdint>
 #include <utility>
 
@@ -22,6 +22,9 @@ public:
 
     void Resume(T value) override
     {
+        // A resume for a use that was given back must not carry over to the next user.
+        if (this->IsIdleInPool())
+            return;
         if (!routine) {
             result = std::move(value);
             wasResumed = true;
@@ -75,6 +78,8 @@ public:
 
     void Resume() override
     {
+        if (IsIdleInPool())
+            return;
         if (!routine) {
             wasResumed = true;
             return;
