@@ -12,9 +12,12 @@ namespace Zarn::Tasks {
 
 // Process-wide state lives on the heap and is never destroyed: routines may still be
 // released while static objects are torn down at exit.
-RoutineBase::Shared& RoutineBase::shared()
+RoutineBase::Shared* RoutineBase::sharedState = nullptr;
+
+RoutineBase::Shared& RoutineBase::MakeShared()
 {
     static Shared* state = new Shared;
+    sharedState = state;
     return *state;
 }
 
@@ -35,7 +38,7 @@ void RoutineBase::Start()
     Step();
 }
 
-void RoutineBase::Step()
+[[gnu::flatten]] void RoutineBase::Step()
 {
     if (id == 0)
         return;
@@ -50,11 +53,7 @@ void RoutineBase::Step()
         Finish();
         return;
     }
-    // Children live only until their parent's next step. A dead child has nothing left to
-    // stop: its subtree is gone, and it never runs a callback again.
-    for (size_t i = 0; i < children.size(); ++i)
-        if (children[i]->id != 0)
-            children[i]->Stop();
+    StopChildren();
     uint64_t stepId = id;
     RunBody();
     if (id != stepId)
@@ -86,17 +85,42 @@ void RoutineBase::RunBody()
     box->MoveNext();
 }
 
-void RoutineBase::ReleaseDeadChildren()
+std::vector<RoutineBase*> RoutineBase::Children() const
 {
-    for (size_t i = 0; i < children.size();) {
-        RoutineBase* child = children[i];
-        if (child->id != 0) {
-            ++i;
+    std::vector<RoutineBase*> list;
+    for (RoutineBase* child = firstChild; child; child = child->nextSibling)
+        list.push_back(child);
+    return list;
+}
+
+// Children live only until their parent's next step. A dead child has nothing left to stop:
+// its subtree is gone, and it never runs a callback again. A stop callback may change the
+// list, so after each stop the walk starts over (stopped children are passed over).
+void RoutineBase::StopChildren()
+{
+    for (RoutineBase* child = firstChild; child;) {
+        if (child->id == 0) {
+            child = child->nextSibling;
             continue;
         }
-        children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
-        child->parent = nullptr;  // already out of the list
+        child->Stop();
+        child = firstChild;
+    }
+}
+
+// Releasing destroys a body, whose destructors may change the list: after each release the
+// walk starts over (live children are passed over).
+void RoutineBase::ReleaseDeadChildren()
+{
+    for (RoutineBase* child = firstChild; child;) {
+        if (child->id != 0) {
+            child = child->nextSibling;
+            continue;
+        }
+        UnlinkChild(child);
+        child->parent = nullptr;
         Release(child);
+        child = firstChild;
     }
 }
 
@@ -108,7 +132,7 @@ void RoutineBase::Finish()
         continuation();
 }
 
-void RoutineBase::Stop(std::exception_ptr error)
+void RoutineBase::Stop(const std::exception_ptr& error)
 {
     id = 0;
     ReleaseChildren();
@@ -121,21 +145,18 @@ void RoutineBase::Stop(std::exception_ptr error)
     callback(error);
 }
 
-void RoutineBase::ReleaseChildren()
+void RoutineBase::ReleaseAllChildren()
 {
-    if (children.empty())
-        return;
-    // Releasing runs callbacks that may touch this list: walk it by index, and detach each
-    // child before its release so that it does not look for itself in the list.
-    for (size_t i = 0; i < children.size(); ++i) {
-        RoutineBase* child = children[i];
+    // Releasing runs callbacks that may change this list: always take the first child, and
+    // detach it before its release. Children attached meanwhile are released too.
+    while (RoutineBase* child = firstChild) {
+        UnlinkChild(child);
         child->parent = nullptr;
         Release(child);
     }
-    children.clear();
 }
 
-void RoutineBase::Reset()
+[[gnu::flatten]] void RoutineBase::Reset()
 {
     Stop(nullptr);
     state = State::NotStarted;
@@ -165,7 +186,7 @@ void RoutineBase::ReleaseBox(IStateMachineRef* box)
     stateMachinePool().Release(box);
 }
 
-void RoutineBase::Release(RoutineBase* routine)
+[[gnu::flatten]] void RoutineBase::Release(RoutineBase* routine)
 {
     if (!routine || routine->IsIdleInPool())
         return;

@@ -90,7 +90,10 @@ public:
     State GetState() const { return state; }
     RoutineManager* Manager() const { return manager; }
     RoutineBase* Parent() const { return parent; }
-    const std::vector<RoutineBase*>& Children() const { return children; }
+    // The children in the order they were attached (a copy: the list changes as they go).
+    std::vector<RoutineBase*> Children() const;
+    RoutineBase* FirstChild() const { return firstChild; }
+    RoutineBase* NextSibling() const { return nextSibling; }
 
     // The factory of every routine: a pooled T, child of the routine whose body runs now.
     template <class T>
@@ -168,7 +171,7 @@ protected:
 
     static RoutineBase* Current();
     void SetParent(RoutineBase* newParent);
-    void Stop(std::exception_ptr error);
+    void Stop(const std::exception_ptr& error);
     virtual void Reset();
     void OnException(std::exception_ptr error);
 
@@ -189,7 +192,13 @@ protected:
     IStateMachineRef* stateMachine = nullptr;
     RoutineManager* manager = nullptr;
     RoutineBase* parent = nullptr;
-    std::vector<RoutineBase*> children;
+    // The children it owns, in the order they were attached, linked through the children
+    // themselves: attaching, leaving and releasing never search or move a list. A child is
+    // in this list exactly while its parent is this routine.
+    RoutineBase* firstChild = nullptr;
+    RoutineBase* lastChild = nullptr;
+    RoutineBase* prevSibling = nullptr;
+    RoutineBase* nextSibling = nullptr;
     Continuation onFinish;
     std::function<void(std::exception_ptr)> onStop;
 
@@ -213,7 +222,15 @@ private:
     static RoutineBase* CurrentForNew();
     [[noreturn]] static void ThrowDead();
     void Setup(bool yield, RoutineBase* newParent);
-    void ReleaseChildren();
+    void AppendChild(RoutineBase* child);
+    void UnlinkChild(RoutineBase* child);
+    void StopChildren();
+    void ReleaseChildren()
+    {
+        if (firstChild)
+            ReleaseAllChildren();
+    }
+    void ReleaseAllChildren();
     void ReleaseDeadChildren();
     void RunBody();
     void Finish();
@@ -238,10 +255,12 @@ private:
     template <class P, auto StepFn, class Range>
     static P* CombineAny(const Range& routines);
 
-    // All process-wide state of the runtime, behind one accessor. It always returns the same
-    // object, so the compiler may fold repeated calls.
+    // All process-wide state of the runtime, behind one pointer that is read inline on the
+    // hot paths (a plain load, no guard); the first use makes it.
     struct Shared;
-    [[gnu::const]] static Shared& shared();
+    static Shared* sharedState;
+    static Shared& shared();
+    static Shared& MakeShared();
     static uint64_t& nextId();
     static std::vector<Frame>& steppingStack();
     static Internal::TypedPool<RoutineBase>& pool();
@@ -255,6 +274,13 @@ struct RoutineBase::Shared {
     Internal::TypedPool<RoutineBase> pool;
     Internal::TypedPool<IResumerBase> resumerPool;
 };
+
+inline RoutineBase::Shared& RoutineBase::shared()
+{
+    if (Shared* s = sharedState) [[likely]]
+        return *s;
+    return MakeShared();
+}
 
 inline uint64_t& RoutineBase::nextId() { return shared().nextId; }
 inline std::vector<RoutineBase::Frame>& RoutineBase::steppingStack() { return shared().steppingStack; }
@@ -291,19 +317,40 @@ inline void RoutineBase::SetParent(RoutineBase* newParent)
 {
     if (newParent == parent)
         return;
-    if (parent) {
-        auto& list = parent->children;
-        auto it = std::find(list.begin(), list.end(), this);
-        if (it != list.end())
-            list.erase(it);
-    }
+    if (parent)
+        parent->UnlinkChild(this);
     parent = newParent;
     if (!parent) {
         manager = nullptr;
         return;
     }
     manager = parent->manager;
-    parent->children.push_back(this);
+    parent->AppendChild(this);
+}
+
+inline void RoutineBase::AppendChild(RoutineBase* child)
+{
+    child->prevSibling = lastChild;
+    child->nextSibling = nullptr;
+    if (lastChild)
+        lastChild->nextSibling = child;
+    else
+        firstChild = child;
+    lastChild = child;
+}
+
+inline void RoutineBase::UnlinkChild(RoutineBase* child)
+{
+    if (child->prevSibling)
+        child->prevSibling->nextSibling = child->nextSibling;
+    else
+        firstChild = child->nextSibling;
+    if (child->nextSibling)
+        child->nextSibling->prevSibling = child->prevSibling;
+    else
+        lastChild = child->prevSibling;
+    child->prevSibling = nullptr;
+    child->nextSibling = nullptr;
 }
 
 } // namespace Zarn::Tasks

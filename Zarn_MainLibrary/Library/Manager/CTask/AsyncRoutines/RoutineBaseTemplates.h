@@ -99,7 +99,7 @@ P* RoutineBase::CombineAny(const Range& routines)
         Release(p);
         throw;
     }
-    if (p->children.empty() || done)
+    if (!p->firstChild || done)
         StepFn(p);
     return p;
 }
@@ -107,13 +107,14 @@ P* RoutineBase::CombineAny(const Range& routines)
 template <class T>
 void RoutineBase::StepAllResults(TaskRoutine<std::vector<T>>* p)
 {
-    for (RoutineBase* child : p->children)
+    size_t count = 0;
+    for (RoutineBase* child = p->firstChild; child; child = child->nextSibling, ++count)
         if (child->state != State::Finished)
             return;
     // Read before the step releases the children.
     std::vector<T> results;
-    results.reserve(p->children.size());
-    for (RoutineBase* child : p->children)
+    results.reserve(count);
+    for (RoutineBase* child = p->firstChild; child; child = child->nextSibling)
         results.push_back(static_cast<TaskRoutine<T>*>(child)->GetResult());
     p->SetResult(std::move(results));
     p->Step();
@@ -122,7 +123,7 @@ void RoutineBase::StepAllResults(TaskRoutine<std::vector<T>>* p)
 template <class T>
 void RoutineBase::StepAny(TaskRoutine<T>* p)
 {
-    for (RoutineBase* child : p->children)
+    for (RoutineBase* child = p->firstChild; child; child = child->nextSibling)
         if (child->state == State::Finished) {
             p->SetResult(static_cast<TaskRoutine<T>*>(child)->GetResult());
             break;

@@ -87,7 +87,7 @@ CTask<void> RoutineBase::WaitForAll(std::initializer_list<RoutineRef> routines)
 
 void RoutineBase::StepAll(RoutineBase* p)
 {
-    for (RoutineBase* child : p->children)
+    for (RoutineBase* child = p->firstChild; child; child = child->nextSibling)
         if (child->state != State::Finished)
             return;
     p->Step();
