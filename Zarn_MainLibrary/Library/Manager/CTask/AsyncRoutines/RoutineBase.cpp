@@ -38,7 +38,7 @@ void RoutineBase::Start()
     Step();
 }
 
-[[gnu::flatten]] void RoutineBase::Step()
+void RoutineBase::Step()
 {
     if (id == 0)
         return;
@@ -64,7 +64,7 @@ void RoutineBase::Start()
     Finish();
 }
 
-void RoutineBase::RunBody()
+inline void RoutineBase::RunBody()
 {
     struct Scope {
         IStateMachineRef* box;
@@ -96,7 +96,7 @@ std::vector<RoutineBase*> RoutineBase::Children() const
 // Children live only until their parent's next step. A dead child has nothing left to stop:
 // its subtree is gone, and it never runs a callback again. A stop callback may change the
 // list, so after each stop the walk starts over (stopped children are passed over).
-void RoutineBase::StopChildren()
+inline void RoutineBase::StopChildren()
 {
     for (RoutineBase* child = firstChild; child;) {
         if (child->id == 0) {
@@ -110,7 +110,7 @@ void RoutineBase::StopChildren()
 
 // Releasing destroys a body, whose destructors may change the list: after each release the
 // walk starts over (live children are passed over).
-void RoutineBase::ReleaseDeadChildren()
+inline void RoutineBase::ReleaseDeadChildren()
 {
     for (RoutineBase* child = firstChild; child;) {
         if (child->id != 0) {
@@ -124,7 +124,7 @@ void RoutineBase::ReleaseDeadChildren()
     }
 }
 
-void RoutineBase::Finish()
+inline void RoutineBase::Finish()
 {
     Continuation continuation = onFinish.Take();
     Stop(nullptr);
@@ -132,13 +132,8 @@ void RoutineBase::Finish()
         continuation();
 }
 
-void RoutineBase::Stop(const std::exception_ptr& error)
+void RoutineBase::RunStopCallback(const std::exception_ptr& error)
 {
-    id = 0;
-    ReleaseChildren();
-    onFinish.Clear();
-    if (!onStop)
-        return;
     // Taken before the call, so a callback that stops the same root does not run again.
     std::function<void(std::exception_ptr)> callback = std::move(onStop);
     onStop = nullptr;
@@ -156,7 +151,7 @@ void RoutineBase::ReleaseAllChildren()
     }
 }
 
-[[gnu::flatten]] void RoutineBase::Reset()
+void RoutineBase::Reset()
 {
     Stop(nullptr);
     state = State::NotStarted;
@@ -167,31 +162,12 @@ void RoutineBase::ReleaseAllChildren()
     manager = nullptr;
 }
 
-RoutineBase::IStateMachineRef* RoutineBase::SetBody(IStateMachineRef* box)
+void RoutineBase::GiveBackBox(IStateMachineRef* old)
 {
-    IStateMachineRef* old = stateMachine;
-    stateMachine = box;
-    if (!old || old == box)
-        return box;
     if (old->running)
         old->releasePending = true;
     else
         ReleaseBox(old);
-    return box;
-}
-
-void RoutineBase::ReleaseBox(IStateMachineRef* box)
-{
-    box->Clear();
-    stateMachinePool().Release(box);
-}
-
-[[gnu::flatten]] void RoutineBase::Release(RoutineBase* routine)
-{
-    if (!routine || routine->IsIdleInPool())
-        return;
-    routine->Reset();
-    pool().Release(routine);
 }
 
 void RoutineBase::OnException(std::exception_ptr error)

@@ -185,7 +185,14 @@ protected:
         return box;
     }
     // Stores a body, giving back the one it replaces.
-    IStateMachineRef* SetBody(IStateMachineRef* box);
+    IStateMachineRef* SetBody(IStateMachineRef* box)
+    {
+        IStateMachineRef* old = stateMachine;
+        stateMachine = box;
+        if (old && old != box)
+            GiveBackBox(old);
+        return box;
+    }
 
     uint64_t id = 0;
     State state = State::NotStarted;
@@ -234,7 +241,13 @@ private:
     void ReleaseDeadChildren();
     void RunBody();
     void Finish();
-    static void ReleaseBox(IStateMachineRef* box);
+    static void GiveBackBox(IStateMachineRef* old);
+    static void ReleaseBox(IStateMachineRef* box)
+    {
+        box->Clear();
+        stateMachinePool().Release(box);
+    }
+    void RunStopCallback(const std::exception_ptr& error);
     // A continuation that steps one use of a routine and nothing else.
     static Continuation StepOf(RoutineBase* routine) { return Continuation(&StepIfAlive, routine, routine->id); }
     static void StepIfAlive(RoutineBase* routine, uint64_t useId);
@@ -290,6 +303,23 @@ inline Internal::TypedPool<RoutineBase::IStateMachineRef>& RoutineBase::stateMac
 }
 inline Internal::TypedPool<RoutineBase>& RoutineBase::pool() { return shared().pool; }
 inline Internal::TypedPool<IResumerBase>& RoutineBase::resumerPool() { return shared().resumerPool; }
+
+inline void RoutineBase::Stop(const std::exception_ptr& error)
+{
+    id = 0;
+    ReleaseChildren();
+    onFinish.Clear();
+    if (onStop)
+        RunStopCallback(error);
+}
+
+inline void RoutineBase::Release(RoutineBase* routine)
+{
+    if (!routine || routine->IsIdleInPool())
+        return;
+    routine->Reset();
+    pool().Release(routine);
+}
 
 inline RoutineBase* RoutineBase::CurrentForNew()
 {

@@ -13,7 +13,7 @@ template <class T>
 T* RoutineBase::Get(bool yield)
 {
     RoutineBase* newParent = CurrentForNew();
-    T* routine = pool().template Get<T>();
+    T* routine = shared().pool.template Get<T>();
     routine->Setup(yield, newParent);
     return routine;
 }

@@ -122,16 +122,6 @@ void RoutineBase::ReleaseResumer(IResumer<>& resumer)
 
 CTask<void> RoutineBase::WaitForResumer(IResumer<>& resumer) { return Internal::WaitForResumerBody<void>(&resumer); }
 
-CTask<void> RoutineExtensions::GetAwaiter(IResumer<>& resumer)
-{
-    auto* pooled = resumer.AsPooled();
-    if (!pooled)
-        throw std::invalid_argument("Only a resumer from GetResumer can be awaited");
-    auto* task = RoutineBase::Get<TaskRoutine<void>>(true);
-    pooled->Bind(task);
-    return CTask<void>(task);
-}
-
 CTask<void> RoutineExtensions::GetAwaiter(std::shared_ptr<Engine::AsyncOperation> operation)
 {
     CTask<void> task = RoutineBase::WaitForAsyncOperation(std::move(operation));
