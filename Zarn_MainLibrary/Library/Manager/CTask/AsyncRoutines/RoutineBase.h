@@ -42,13 +42,35 @@ class Resumer;
 // Any task, whatever its result type, where a combinator takes a sequence of routines.
 class RoutineRef {
 public:
+    RoutineRef() = default;
     RoutineRef(RoutineBase* routine) : routine_(routine) {}
     template <class U>
     RoutineRef(const CTask<U>& task);
     RoutineBase* get() const { return routine_; }
 
 private:
-    RoutineBase* routine_;
+    RoutineBase* routine_ = nullptr;
+};
+
+// A braced list of routines of any result types, taken by value. g++ 12 cannot keep the
+// array behind a std::initializer_list in a coroutine frame ("array used as initializer"),
+// so `co_await RoutineBase::WaitForAll({a, b})` needs a list without one. Longer sequences
+// go through the span forms.
+class RoutineList {
+public:
+    static constexpr size_t Capacity = 16;
+
+    template <class... R>
+        requires(sizeof...(R) >= 1 && sizeof...(R) <= Capacity && (std::is_convertible_v<const R&, RoutineRef> && ...))
+    RoutineList(const R&... routines) : items_{RoutineRef(routines)...}, count_(sizeof...(R))
+    {
+    }
+
+    std::span<const RoutineRef> Span() const { return {items_, count_}; }
+
+private:
+    RoutineRef items_[Capacity];
+    size_t count_;
 };
 
 class RoutineBase : public Internal::Poolable {
@@ -118,9 +140,11 @@ public:
     static CTask<void> WaitForAssetBundleLoadOperation(std::shared_ptr<Engine::AsyncOperation> operation);
     static CTask<void> WaitForAsyncOperation(std::shared_ptr<Engine::AsyncOperation> operation);
 
-    // The combinators. A braced list of tasks of one result type picks the typed forms.
+    // The combinators. A braced list of tasks of one result type picks the typed forms
+    // (std::initializer_list: g++ 12 cannot await those in the same expression; name the
+    // combined task first). Any other braced list of tasks picks the untyped forms.
     static CTask<void> WaitForAll(std::span<const RoutineRef> routines);
-    static CTask<void> WaitForAll(std::initializer_list<RoutineRef> routines);
+    static CTask<void> WaitForAll(const RoutineList& routines);
     template <class T>
         requires(!std::is_void_v<T>)
     static CTask<std::vector<T>> WaitForAll(std::span<const CTask<T>> tasks);
@@ -131,7 +155,7 @@ public:
         requires(!std::is_void_v<T>)
     static CTask<std::vector<T>> WaitForAll(const std::vector<CTask<T>>& tasks);
     static CTask<void> WaitForAny(std::span<const RoutineRef> routines);
-    static CTask<void> WaitForAny(std::initializer_list<RoutineRef> routines);
+    static CTask<void> WaitForAny(const RoutineList& routines);
     template <class T>
         requires(!std::is_void_v<T>)
     static CTask<T> WaitForAny(std::span<const CTask<T>> tasks);

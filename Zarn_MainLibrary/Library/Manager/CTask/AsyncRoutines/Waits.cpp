@@ -80,10 +80,7 @@ CTask<void> RoutineBase::WaitForAll(std::span<const RoutineRef> routines)
     return CTask<void>(CombineAll<TaskRoutine<void>, &RoutineBase::StepAll>(routines));
 }
 
-CTask<void> RoutineBase::WaitForAll(std::initializer_list<RoutineRef> routines)
-{
-    return WaitForAll(std::span<const RoutineRef>(routines.begin(), routines.size()));
-}
+CTask<void> RoutineBase::WaitForAll(const RoutineList& routines) { return WaitForAll(routines.Span()); }
 
 void RoutineBase::StepAll(RoutineBase* p)
 {
@@ -98,10 +95,7 @@ CTask<void> RoutineBase::WaitForAny(std::span<const RoutineRef> routines)
     return CTask<void>(CombineAny<TaskRoutine<void>, &StepRoutine>(routines));
 }
 
-CTask<void> RoutineBase::WaitForAny(std::initializer_list<RoutineRef> routines)
-{
-    return WaitForAny(std::span<const RoutineRef>(routines.begin(), routines.size()));
-}
+CTask<void> RoutineBase::WaitForAny(const RoutineList& routines) { return WaitForAny(routines.Span()); }
 
 CTask<void> RoutineBase::Continue()
 {
