@@ -64,7 +64,7 @@ void RoutineBase::Step()
     Finish();
 }
 
-inline void RoutineBase::RunBody()
+[[gnu::always_inline]] inline void RoutineBase::RunBody()
 {
     struct Scope {
         IStateMachineRef* box;
@@ -96,7 +96,7 @@ std::vector<RoutineBase*> RoutineBase::Children() const
 // Children live only until their parent's next step. A dead child has nothing left to stop:
 // its subtree is gone, and it never runs a callback again. A stop callback may change the
 // list, so after each stop the walk starts over (stopped children are passed over).
-inline void RoutineBase::StopChildren()
+[[gnu::always_inline]] inline void RoutineBase::StopChildren()
 {
     for (RoutineBase* child = firstChild; child;) {
         if (child->id == 0) {
@@ -110,7 +110,7 @@ inline void RoutineBase::StopChildren()
 
 // Releasing destroys a body, whose destructors may change the list: after each release the
 // walk starts over (live children are passed over).
-inline void RoutineBase::ReleaseDeadChildren()
+[[gnu::always_inline]] inline void RoutineBase::ReleaseDeadChildren()
 {
     for (RoutineBase* child = firstChild; child;) {
         if (child->id != 0) {
@@ -124,7 +124,7 @@ inline void RoutineBase::ReleaseDeadChildren()
     }
 }
 
-inline void RoutineBase::Finish()
+[[gnu::always_inline]] inline void RoutineBase::Finish()
 {
     Continuation continuation = onFinish.Take();
     Stop(nullptr);
@@ -160,6 +160,20 @@ void RoutineBase::Reset()
     // parent's list too, or the parent would later release a new use of this object.
     SetParent(nullptr);
     manager = nullptr;
+}
+
+void RoutineBase::ReleaseBox(IStateMachineRef* box)
+{
+    box->Clear();
+    stateMachinePool().Release(box);
+}
+
+void RoutineBase::Release(RoutineBase* routine)
+{
+    if (!routine || routine->IsIdleInPool())
+        return;
+    routine->Reset();
+    pool().Release(routine);
 }
 
 void RoutineBase::GiveBackBox(IStateMachineRef* old)

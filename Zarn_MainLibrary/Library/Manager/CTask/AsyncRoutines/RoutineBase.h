@@ -266,11 +266,7 @@ private:
     void RunBody();
     void Finish();
     static void GiveBackBox(IStateMachineRef* old);
-    static void ReleaseBox(IStateMachineRef* box)
-    {
-        box->Clear();
-        stateMachinePool().Release(box);
-    }
+    static void ReleaseBox(IStateMachineRef* box);
     void RunStopCallback(const std::exception_ptr& error);
     // A continuation that steps one use of a routine and nothing else.
     static Continuation StepOf(RoutineBase* routine) { return Continuation(&StepIfAlive, routine, routine->id); }
@@ -335,14 +331,6 @@ inline void RoutineBase::Stop(const std::exception_ptr& error)
     onFinish.Clear();
     if (onStop)
         RunStopCallback(error);
-}
-
-inline void RoutineBase::Release(RoutineBase* routine)
-{
-    if (!routine || routine->IsIdleInPool())
-        return;
-    routine->Reset();
-    pool().Release(routine);
 }
 
 inline RoutineBase* RoutineBase::CurrentForNew()
