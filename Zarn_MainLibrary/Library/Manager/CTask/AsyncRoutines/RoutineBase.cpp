@@ -126,6 +126,12 @@ std::vector<RoutineBase*> RoutineBase::Children() const
 
 [[gnu::always_inline]] inline void RoutineBase::Finish()
 {
+    if (onFinish.IsDirect()) {
+        Continuation::Direct next = onFinish.TakeDirect();
+        Stop(nullptr);
+        next();
+        return;
+    }
     Continuation continuation = onFinish.Take();
     Stop(nullptr);
     if (continuation)

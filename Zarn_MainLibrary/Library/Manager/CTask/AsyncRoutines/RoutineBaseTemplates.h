@@ -59,7 +59,7 @@ P* RoutineBase::CombineAll(const Range& routines)
                 return p;
             if (r->state == State::Finished)
                 continue;
-            r->onFinish.Set(Continuation(&CombinatorStep<P, StepFn>, p, pid));
+            r->onFinish.SetDirect(&CombinatorStep<P, StepFn>, p, pid);
             all = false;
         }
     } catch (...) {
@@ -93,7 +93,7 @@ P* RoutineBase::CombineAny(const Range& routines)
                 done = true;
                 continue;
             }
-            r->onFinish.Set(Continuation(&CombinatorStep<P, StepFn>, p, pid));
+            r->onFinish.SetDirect(&CombinatorStep<P, StepFn>, p, pid);
         }
     } catch (...) {
         Release(p);
