@@ -67,10 +67,11 @@ void RoutineBase::Step()
 [[gnu::always_inline]] inline void RoutineBase::RunBody()
 {
     struct Scope {
+        std::vector<Frame>& stack;
         IStateMachineRef* box;
         ~Scope()
         {
-            steppingStack().pop_back();
+            stack.pop_back();
             box->running = false;
             if (box->releasePending) {
                 box->releasePending = false;
@@ -79,9 +80,10 @@ void RoutineBase::Step()
         }
     };
     IStateMachineRef* box = stateMachine;
-    steppingStack().push_back({this, id});
+    std::vector<Frame>& stack = steppingStack();
+    stack.push_back({this, id});
     box->running = true;
-    Scope scope{box};
+    Scope scope{stack, box};
     box->MoveNext();
 }
 

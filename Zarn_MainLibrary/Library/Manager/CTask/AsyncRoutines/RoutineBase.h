@@ -249,10 +249,12 @@ private:
         uint64_t id;
     };
 
+    struct Shared;
     // The parent for a new routine: the routine whose step runs now, which must be alive.
-    static RoutineBase* CurrentForNew();
+    static RoutineBase* CurrentForNew() { return CurrentForNew(shared()); }
+    static RoutineBase* CurrentForNew(Shared& state);
     [[noreturn]] static void ThrowDead();
-    void Setup(bool yield, RoutineBase* newParent);
+    void Setup(bool yield, RoutineBase* newParent, uint64_t newId);
     void AppendChild(RoutineBase* child);
     void UnlinkChild(RoutineBase* child);
     void StopChildren();
@@ -290,11 +292,9 @@ private:
 
     // All process-wide state of the runtime, behind one pointer that is read inline on the
     // hot paths (a plain load, no guard); the first use makes it.
-    struct Shared;
     static Shared* sharedState;
     static Shared& shared();
     static Shared& MakeShared();
-    static uint64_t& nextId();
     static std::vector<Frame>& steppingStack();
     static Internal::TypedPool<RoutineBase>& pool();
     static Internal::TypedPool<IResumerBase>& resumerPool();
@@ -315,7 +315,6 @@ inline RoutineBase::Shared& RoutineBase::shared()
     return MakeShared();
 }
 
-inline uint64_t& RoutineBase::nextId() { return shared().nextId; }
 inline std::vector<RoutineBase::Frame>& RoutineBase::steppingStack() { return shared().steppingStack; }
 inline Internal::TypedPool<RoutineBase::IStateMachineRef>& RoutineBase::stateMachinePool()
 {
@@ -333,9 +332,9 @@ inline void RoutineBase::Stop(const std::exception_ptr& error)
         RunStopCallback(error);
 }
 
-inline RoutineBase* RoutineBase::CurrentForNew()
+inline RoutineBase* RoutineBase::CurrentForNew(Shared& state)
 {
-    auto& stack = steppingStack();
+    auto& stack = state.steppingStack;
     if (stack.empty())
         return nullptr;
     // A body whose routine was stopped, or released and reused, while it runs is dead too.
@@ -345,9 +344,9 @@ inline RoutineBase* RoutineBase::CurrentForNew()
     return top.routine;
 }
 
-inline void RoutineBase::Setup(bool yield, RoutineBase* newParent)
+inline void RoutineBase::Setup(bool yield, RoutineBase* newParent, uint64_t newId)
 {
-    id = nextId()++;
+    id = newId;
     onFinish.Clear();
     if (onStop)
         onStop = nullptr;

@@ -12,9 +12,10 @@ namespace Zarn::Tasks {
 template <class T>
 T* RoutineBase::Get(bool yield)
 {
-    RoutineBase* newParent = CurrentForNew();
-    T* routine = shared().pool.template Get<T>();
-    routine->Setup(yield, newParent);
+    Shared& state = shared();
+    RoutineBase* newParent = CurrentForNew(state);
+    T* routine = state.pool.template Get<T>();
+    routine->Setup(yield, newParent, state.nextId++);
     return routine;
 }
 
