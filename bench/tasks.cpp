@@ -11,9 +11,9 @@
 // (vs_coroutine, vs_callbacks: below 1 is faster).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <coroutine>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <functional>
 #include <new>
@@ -71,15 +71,23 @@ void ReportAllocations(benchmark::State& state, unsigned long long allocations)
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
 }
 
+// Nanoseconds of this thread's CPU time: the rows run one after the other, so wall time
+// would let whatever else the machine runs meanwhile skew their ratios.
+double ThreadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
 // Times the benchmark loop around one call per iteration.
 template <class F>
 double TimeLoop(benchmark::State& state, F&& step)
 {
-    auto start = std::chrono::steady_clock::now();
+    const double start = ThreadCpuNs();
     for (auto _ : state)
         step();
-    std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
-    return spent.count() / static_cast<double>(state.iterations());
+    return (ThreadCpuNs() - start) / static_cast<double>(state.iterations());
 }
 
 // ---- The pooled task ---------------------------------------------------------------------
