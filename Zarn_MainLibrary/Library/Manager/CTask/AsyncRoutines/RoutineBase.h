@@ -114,8 +114,6 @@ public:
     RoutineBase* Parent() const { return parent; }
     // The children in the order they were attached (a copy: the list changes as they go).
     std::vector<RoutineBase*> Children() const;
-    RoutineBase* FirstChild() const { return firstChild; }
-    RoutineBase* NextSibling() const { return nextSibling; }
 
     // The factory of every routine: a pooled T, child of the routine whose body runs now.
     template <class T>
