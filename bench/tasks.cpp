@@ -68,13 +68,9 @@ void ReportAllocations(benchmark::State& state, unsigned long long allocations)
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
 }
 
-// Nanoseconds of this thread's CPU time, so that other work on the machine counts less.
-double ThreadCpuNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
-}
+// Nanoseconds of the process's CPU time (one thread runs here), so that other work on the
+// machine counts less.
+double CpuNs() { return static_cast<double>(std::clock()) * (1e9 / CLOCKS_PER_SEC); }
 
 // ---- The pooled task ---------------------------------------------------------------------
 
@@ -236,10 +232,10 @@ void WarmUpChain(Chain& chain)
 template <class Chain>
 double TimeLoop(benchmark::State& state, Chain& chain)
 {
-    const double start = ThreadCpuNs();
+    const double start = CpuNs();
     for (auto _ : state)
         chain.Resume();
-    return (ThreadCpuNs() - start) / static_cast<double>(state.iterations());
+    return (CpuNs() - start) / static_cast<double>(state.iterations());
 }
 
 // The best nanoseconds per Resume of each chain over rounds that take turns between them, so
@@ -251,10 +247,10 @@ struct Interleaved {
 template <class Chain>
 void TimeRound(Chain& chain, int iterations, double& best)
 {
-    const double start = ThreadCpuNs();
+    const double start = CpuNs();
     for (int i = 0; i < iterations; ++i)
         chain.Resume();
-    const double ns = (ThreadCpuNs() - start) / iterations;
+    const double ns = (CpuNs() - start) / iterations;
     if (best == 0 || ns < best)
         best = ns;
 }
