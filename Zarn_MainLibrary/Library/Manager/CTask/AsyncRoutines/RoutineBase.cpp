@@ -96,33 +96,41 @@ std::vector<RoutineBase*> RoutineBase::Children() const
 }
 
 // Children live only until their parent's next step. A dead child has nothing left to stop:
-// its subtree is gone, and it never runs a callback again. A stop callback may change the
-// list, so after each stop the walk starts over (stopped children are passed over).
+// its subtree is gone, and it never runs a callback again. Stopping runs callbacks that may
+// change the list: the walk goes on after the child it stopped while that child is still
+// in the list, and starts over otherwise (stopped children are passed over).
 [[gnu::always_inline]] inline void RoutineBase::StopChildren()
 {
     for (RoutineBase* child = firstChild; child;) {
-        if (child->id == 0) {
-            child = child->nextSibling;
-            continue;
+        if (child->id != 0) {
+            child->Stop();
+            if (child->parent != this) {
+                child = firstChild;
+                continue;
+            }
         }
-        child->Stop();
-        child = firstChild;
+        child = child->nextSibling;
     }
 }
 
-// Releasing destroys a body, whose destructors may change the list: after each release the
-// walk starts over (live children are passed over).
+// Releasing destroys a body, whose destructors may change the list: the walk goes on after
+// the last live child it passed while that one is still in the list, and starts over
+// otherwise (live children are passed over).
 [[gnu::always_inline]] inline void RoutineBase::ReleaseDeadChildren()
 {
+    RoutineBase* passed = nullptr;
     for (RoutineBase* child = firstChild; child;) {
         if (child->id != 0) {
+            passed = child;
             child = child->nextSibling;
             continue;
         }
         UnlinkChild(child);
         child->parent = nullptr;
         Release(child);
-        child = firstChild;
+        if (passed && passed->parent != this)
+            passed = nullptr;
+        child = passed ? passed->nextSibling : firstChild;
     }
 }
 
