@@ -6,14 +6,15 @@
 //   coroutine  a plain lazy coroutine task, frames from the heap, finished the same way
 //   callbacks  the same chain written as std::function continuations
 //
-// The pooled task must allocate nothing in steady state; its benchmark fails if it does. The
-// baselines run first; the pooled row then shows its time as ratios against theirs
-// (vs_coroutine, vs_callbacks: below 1 is faster).
+// The pooled task must allocate nothing in steady state; its benchmark fails if it does. Its
+// row shows its time as ratios against the baselines (vs_coroutine, vs_callbacks: below 1 is
+// faster), measured in rounds that take turns between the three chains, best round of each,
+// so that a change in the machine's load between rows does not move the ratios.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <coroutine>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <functional>
 #include <new>
@@ -61,26 +62,15 @@ namespace {
 
 constexpr int WarmUp = 64;
 
-// Nanoseconds per iteration of the last (longest) run of each baseline.
-double g_coroutineNs = 0;
-double g_callbacksNs = 0;
-
 void ReportAllocations(benchmark::State& state, unsigned long long allocations)
 {
     state.counters["allocs_per_await"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
 }
 
-// Times the benchmark loop around one call per iteration.
-template <class F>
-double TimeLoop(benchmark::State& state, F&& step)
-{
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        step();
-    std::chrono::duration<double, std::nano> spent = std::chrono::steady_clock::now() - start;
-    return spent.count() / static_cast<double>(state.iterations());
-}
+// Nanoseconds of the process's CPU time (one thread runs here), so that other work on the
+// machine counts less.
+double CpuNs() { return static_cast<double>(std::clock()) * (1e9 / CLOCKS_PER_SEC); }
 
 // ---- The pooled task ---------------------------------------------------------------------
 
@@ -98,34 +88,22 @@ CTask<> PooledParent(IResumer<>* event, long* sum)
         *sum += co_await PooledChild(event);
 }
 
-void BM_PooledTask(benchmark::State& state)
-{
+// Each chain is a parent that awaits a new child forever; Resume finishes the waiting child
+// and the parent makes and awaits the next one.
+struct PooledChain {
     RoutineManager manager;
     IResumer<>& event = RoutineBase::GetResumer();
     long sum = 0;
     CTaskHandle root = manager.RunHandle(PooledParent(&event, &sum));
-    for (int i = 0; i < WarmUp; ++i)
-        event.Resume();
 
-    const auto framesBefore = Internal::FramePool::HeapCount();
-    const int routinesBefore = RoutineBase::RoutinePool().IdleCount() + RoutineBase::RoutinePool().LiveCount();
-    const unsigned long long before = g_allocations;
-    const double ns = TimeLoop(state, [&] { event.Resume(); });
-    const unsigned long long allocations = g_allocations - before;
-
-    benchmark::DoNotOptimize(sum);
-    ReportAllocations(state, allocations);
-    if (g_coroutineNs > 0)
-        state.counters["vs_coroutine"] = ns / g_coroutineNs;
-    if (g_callbacksNs > 0)
-        state.counters["vs_callbacks"] = ns / g_callbacksNs;
-    const int routinesAfter = RoutineBase::RoutinePool().IdleCount() + RoutineBase::RoutinePool().LiveCount();
-    root.Stop();
-    manager.Update();
-    RoutineBase::ReleaseResumer(event);
-    if (allocations != 0 || Internal::FramePool::HeapCount() != framesBefore || routinesAfter != routinesBefore)
-        state.SkipWithError("the pooled task allocated on the heap in steady state");
-}
+    ~PooledChain()
+    {
+        root.Stop();
+        manager.Update();
+        RoutineBase::ReleaseResumer(event);
+    }
+    void Resume() { event.Resume(); }
+};
 
 // ---- Baseline: a plain heap-allocated lazy coroutine task ---------------------------------
 
@@ -194,19 +172,14 @@ Lazy<int> PlainParent(PlainEvent* event, long* sum)
         *sum += co_await PlainChild(event);
 }
 
-void BM_PlainCoroutine(benchmark::State& state)
-{
+struct PlainChain {
     PlainEvent event;
     long sum = 0;
     Lazy<int> root = PlainParent(&event, &sum);
-    root.StartRoot();
-    for (int i = 0; i < WarmUp; ++i)
-        event.Resume();
-    const unsigned long long before = g_allocations;
-    g_coroutineNs = TimeLoop(state, [&] { event.Resume(); });
-    benchmark::DoNotOptimize(sum);
-    ReportAllocations(state, g_allocations - before);
-}
+
+    PlainChain() { root.StartRoot(); }
+    void Resume() { event.Resume(); }
+};
 
 // ---- Baseline: a chain of std::function callbacks -----------------------------------------
 
@@ -237,23 +210,117 @@ struct CallbackParent {
     }
 };
 
-void BM_Callbacks(benchmark::State& state)
-{
+struct CallbackChain {
     CallbackEvent event;
     long sum = 0;
     CallbackParent parent{&event, &sum};
-    parent.Next();
+
+    CallbackChain() { parent.Next(); }
+    void Resume() { event.Resume(); }
+};
+
+// ---- Measuring ----------------------------------------------------------------------------
+
+template <class Chain>
+void WarmUpChain(Chain& chain)
+{
     for (int i = 0; i < WarmUp; ++i)
-        event.Resume();
+        chain.Resume();
+}
+
+// Nanoseconds per Resume over the benchmark loop.
+template <class Chain>
+double TimeLoop(benchmark::State& state, Chain& chain)
+{
+    const double start = CpuNs();
+    for (auto _ : state)
+        chain.Resume();
+    return (CpuNs() - start) / static_cast<double>(state.iterations());
+}
+
+// The best nanoseconds per Resume of each chain over rounds that take turns between them, so
+// that all three are measured under the same conditions of the machine.
+struct Interleaved {
+    double pooled = 0, coroutine = 0, callbacks = 0;
+};
+
+template <class Chain>
+void TimeRound(Chain& chain, int iterations, double& best)
+{
+    const double start = CpuNs();
+    for (int i = 0; i < iterations; ++i)
+        chain.Resume();
+    const double ns = (CpuNs() - start) / iterations;
+    if (best == 0 || ns < best)
+        best = ns;
+}
+
+Interleaved MeasureInterleaved(PooledChain& pooled)
+{
+    constexpr int Rounds = 30;
+    constexpr int Iterations = 20000;
+    PlainChain coroutine;
+    CallbackChain callbacks;
+    WarmUpChain(coroutine);
+    WarmUpChain(callbacks);
+    Interleaved best;
+    for (int round = 0; round < Rounds; ++round) {
+        TimeRound(pooled, Iterations, best.pooled);
+        TimeRound(coroutine, Iterations, best.coroutine);
+        TimeRound(callbacks, Iterations, best.callbacks);
+    }
+    benchmark::DoNotOptimize(coroutine.sum);
+    benchmark::DoNotOptimize(callbacks.sum);
+    return best;
+}
+
+// ---- The rows -----------------------------------------------------------------------------
+
+void BM_PooledTask(benchmark::State& state)
+{
+    PooledChain chain;
+    WarmUpChain(chain);
+
+    const auto framesBefore = Internal::FramePool::HeapCount();
+    const int routinesBefore = RoutineBase::RoutinePool().IdleCount() + RoutineBase::RoutinePool().LiveCount();
     const unsigned long long before = g_allocations;
-    g_callbacksNs = TimeLoop(state, [&] { event.Resume(); });
-    benchmark::DoNotOptimize(sum);
+    TimeLoop(state, chain);
+    const unsigned long long allocations = g_allocations - before;
+    const int routinesAfter = RoutineBase::RoutinePool().IdleCount() + RoutineBase::RoutinePool().LiveCount();
+
+    benchmark::DoNotOptimize(chain.sum);
+    ReportAllocations(state, allocations);
+    if (allocations != 0 || Internal::FramePool::HeapCount() != framesBefore || routinesAfter != routinesBefore) {
+        state.SkipWithError("the pooled task allocated on the heap in steady state");
+        return;
+    }
+    const Interleaved best = MeasureInterleaved(chain);
+    state.counters["vs_coroutine"] = best.pooled / best.coroutine;
+    state.counters["vs_callbacks"] = best.pooled / best.callbacks;
+}
+
+void BM_PlainCoroutine(benchmark::State& state)
+{
+    PlainChain chain;
+    WarmUpChain(chain);
+    const unsigned long long before = g_allocations;
+    TimeLoop(state, chain);
+    benchmark::DoNotOptimize(chain.sum);
+    ReportAllocations(state, g_allocations - before);
+}
+
+void BM_Callbacks(benchmark::State& state)
+{
+    CallbackChain chain;
+    WarmUpChain(chain);
+    const unsigned long long before = g_allocations;
+    TimeLoop(state, chain);
+    benchmark::DoNotOptimize(chain.sum);
     ReportAllocations(state, g_allocations - before);
 }
 
 } // namespace
 
-// Baselines first: the pooled row reads their times.
 BENCHMARK(BM_PlainCoroutine);
 BENCHMARK(BM_Callbacks);
 BENCHMARK(BM_PooledTask);

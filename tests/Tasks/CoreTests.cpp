@@ -165,25 +165,32 @@ TEST_F(TaskTest, TaskAwaitedOneStepAfterItWasMadeNeverCompletes)
     EXPECT_FALSE(h.IsDead()) << "the awaiting root stays suspended for good";
 }
 
-TEST_F(TaskTest, StartedChildRunsUntilItsParentsNextStep)
+TEST_F(TaskTest, StartedChildrenRunUntilTheirParentsNextStep)
 {
-    int steps = 0;
-    CTask<> child;
-    auto body = [](int* steps, CTask<>* child) -> CTask<> {
-        *child = Forever(steps);
-        child->Start();
+    constexpr int N = 3;
+    int steps[N] = {};
+    CTask<> children[N];
+    auto body = [](int* steps, CTask<>* children) -> CTask<> {
+        for (int i = 0; i < N; ++i) {
+            children[i] = Forever(&steps[i]);
+            children[i].Start();
+        }
         co_await RoutineBase::WaitForNextFrame();
         co_await RoutineBase::WaitForNextFrame();
     };
-    rm().Run(body(&steps, &child));
-    EXPECT_EQ(steps, 1);
+    rm().Run(body(steps, children));
+    for (int i = 0; i < N; ++i)
+        EXPECT_EQ(steps[i], 1) << i;
     rm().Flush();
-    rm().Update();  // both wake, the child first (its wait was registered first)
-    EXPECT_EQ(steps, 2);
-    EXPECT_TRUE(child.routine()->IsIdleInPool()) << "the parent's step stopped and released it";
+    rm().Update();  // all wake, the children first (their waits were registered first)
+    for (int i = 0; i < N; ++i) {
+        EXPECT_EQ(steps[i], 2) << i;
+        EXPECT_TRUE(children[i].routine()->IsIdleInPool()) << i << ": the parent's step stopped and released it";
+    }
     rm().Flush();
     rm().Update();
-    EXPECT_EQ(steps, 2);
+    for (int i = 0; i < N; ++i)
+        EXPECT_EQ(steps[i], 2) << i;
 }
 
 TEST_F(TaskTest, StoppingAnAwaitedRoutineLeavesItsAwaiterSuspended)

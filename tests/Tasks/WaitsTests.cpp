@@ -1,6 +1,8 @@
 // The polling and event waits, the combinators and Continue.
 #include "TaskTestSupport.h"
 
+#include <type_traits>
+
 #include "Engine/AsyncOperation.h"
 #include "Engine/Packages/PackageOperation.h"
 
@@ -222,6 +224,36 @@ TEST_F(WaitTest, WaitForAllGivesResultsInTheGivenOrder)
     Step(5);
     EXPECT_EQ(results, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(frame, 3);
+    EXPECT_EQ(Live(), 0);
+}
+
+// A braced list of tasks that are not all of one result type picks the untyped forms, and
+// those can be awaited in the same expression that makes them.
+TEST_F(WaitTest, UntypedCombinatorsOfABracedListAreAwaitedDirectly)
+{
+    static_assert(std::is_same_v<decltype(RoutineBase::WaitForAll({Instant(), After(1, 2)})), CTask<>>);
+    static_assert(std::is_same_v<decltype(RoutineBase::WaitForAny({Instant(), Instant()})), CTask<>>);
+    struct Seen {
+        int allFrames = Never;
+        int anyFrames = Never;
+        int foreverSteps = 0;
+        int stepsWhenAnyEnded = 0;
+    } seen;
+    auto body = [](Seen* s) -> CTask<> {
+        int start = Frame();
+        co_await RoutineBase::WaitForAll({After(2, 1), Instant(), After(1, 2)});
+        s->allFrames = Frame() - start;
+        start = Frame();
+        co_await RoutineBase::WaitForAny({Forever(&s->foreverSteps), After(1, 3)});
+        s->anyFrames = Frame() - start;
+        s->stepsWhenAnyEnded = s->foreverSteps;
+    };
+    AddHook().onStart = [&] { CTaskExtension::Run(body(&seen)); };
+    Step(6);
+    EXPECT_EQ(seen.allFrames, 2) << "went on when the slowest ended";
+    EXPECT_EQ(seen.anyFrames, 1) << "went on when the fastest ended";
+    EXPECT_GE(seen.stepsWhenAnyEnded, 1);
+    EXPECT_EQ(seen.foreverSteps, seen.stepsWhenAnyEnded) << "the other routine was stopped";
     EXPECT_EQ(Live(), 0);
 }
 

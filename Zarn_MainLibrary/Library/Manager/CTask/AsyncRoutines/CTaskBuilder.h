@@ -102,7 +102,7 @@ public:
     void AwaitOnCompleted(RoutineBase& awaited)
     {
         if (Owns())
-            awaited.OnCompleted(RoutineBase::StepOf(routine));
+            awaited.onFinish.SetDirect(&RoutineBase::StepIfAlive, routine, routine->id);
     }
 
 protected:

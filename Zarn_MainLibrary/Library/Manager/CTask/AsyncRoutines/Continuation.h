@@ -56,6 +56,26 @@ public:
             callback_ = nullptr;
     }
 
+    // The common case, kept apart from std::function so that registering, taking and
+    // calling it never touch one.
+    struct Direct {
+        StepFn step;
+        RoutineBase* target;
+        uint64_t id;
+        void operator()() const { step(target, id); }
+    };
+    bool IsDirect() const { return step_ != nullptr; }
+    // Only for a direct continuation: moves it out and leaves this one empty.
+    Direct TakeDirect() { return {std::exchange(step_, nullptr), target_, id_}; }
+    void SetDirect(StepFn step, RoutineBase* target, uint64_t id)
+    {
+        step_ = step;
+        target_ = target;
+        id_ = id;
+        if (callback_)
+            callback_ = nullptr;
+    }
+
     // Replaces the continuation (a second registration replaces the first).
     void Set(Continuation&& other)
     {

@@ -12,9 +12,12 @@ namespace Zarn::Tasks {
 
 // Process-wide state lives on the heap and is never destroyed: routines may still be
 // released while static objects are torn down at exit.
-RoutineBase::Shared& RoutineBase::shared()
+RoutineBase::Shared* RoutineBase::sharedState = nullptr;
+
+RoutineBase::Shared& RoutineBase::MakeShared()
 {
     static Shared* state = new Shared;
+    sharedState = state;
     return *state;
 }
 
@@ -50,11 +53,7 @@ void RoutineBase::Step()
         Finish();
         return;
     }
-    // Children live only until their parent's next step. A dead child has nothing left to
-    // stop: its subtree is gone, and it never runs a callback again.
-    for (size_t i = 0; i < children.size(); ++i)
-        if (children[i]->id != 0)
-            children[i]->Stop();
+    StopChildren();
     uint64_t stepId = id;
     RunBody();
     if (id != stepId)
@@ -65,13 +64,14 @@ void RoutineBase::Step()
     Finish();
 }
 
-void RoutineBase::RunBody()
+[[gnu::always_inline]] inline void RoutineBase::RunBody()
 {
     struct Scope {
+        std::vector<Frame>& stack;
         IStateMachineRef* box;
         ~Scope()
         {
-            steppingStack().pop_back();
+            stack.pop_back();
             box->running = false;
             if (box->releasePending) {
                 box->releasePending = false;
@@ -80,59 +80,91 @@ void RoutineBase::RunBody()
         }
     };
     IStateMachineRef* box = stateMachine;
-    steppingStack().push_back({this, id});
+    std::vector<Frame>& stack = steppingStack();
+    stack.push_back({this, id});
     box->running = true;
-    Scope scope{box};
+    Scope scope{stack, box};
     box->MoveNext();
 }
 
-void RoutineBase::ReleaseDeadChildren()
+std::vector<RoutineBase*> RoutineBase::Children() const
 {
-    for (size_t i = 0; i < children.size();) {
-        RoutineBase* child = children[i];
+    std::vector<RoutineBase*> list;
+    for (RoutineBase* child = firstChild; child; child = child->nextSibling)
+        list.push_back(child);
+    return list;
+}
+
+// Children live only until their parent's next step. A dead child has nothing left to stop:
+// its subtree is gone, and it never runs a callback again. Stopping runs callbacks that may
+// change the list: the walk goes on after the child it stopped while that child is still
+// in the list, and starts over otherwise (stopped children are passed over).
+[[gnu::always_inline]] inline void RoutineBase::StopChildren()
+{
+    for (RoutineBase* child = firstChild; child;) {
         if (child->id != 0) {
-            ++i;
-            continue;
+            child->Stop();
+            if (child->parent != this) {
+                child = firstChild;
+                continue;
+            }
         }
-        children.erase(children.begin() + static_cast<std::ptrdiff_t>(i));
-        child->parent = nullptr;  // already out of the list
-        Release(child);
+        child = child->nextSibling;
     }
 }
 
-void RoutineBase::Finish()
+// Releasing destroys a body, whose destructors may change the list: the walk goes on after
+// the last live child it passed while that one is still in the list, and starts over
+// otherwise (live children are passed over).
+[[gnu::always_inline]] inline void RoutineBase::ReleaseDeadChildren()
 {
+    RoutineBase* passed = nullptr;
+    for (RoutineBase* child = firstChild; child;) {
+        if (child->id != 0) {
+            passed = child;
+            child = child->nextSibling;
+            continue;
+        }
+        UnlinkChild(child);
+        child->parent = nullptr;
+        Release(child);
+        if (passed && passed->parent != this)
+            passed = nullptr;
+        child = passed ? passed->nextSibling : firstChild;
+    }
+}
+
+[[gnu::always_inline]] inline void RoutineBase::Finish()
+{
+    if (onFinish.IsDirect()) {
+        Continuation::Direct next = onFinish.TakeDirect();
+        Stop(nullptr);
+        next();
+        return;
+    }
     Continuation continuation = onFinish.Take();
     Stop(nullptr);
     if (continuation)
         continuation();
 }
 
-void RoutineBase::Stop(std::exception_ptr error)
+void RoutineBase::RunStopCallback(const std::exception_ptr& error)
 {
-    id = 0;
-    ReleaseChildren();
-    onFinish.Clear();
-    if (!onStop)
-        return;
     // Taken before the call, so a callback that stops the same root does not run again.
     std::function<void(std::exception_ptr)> callback = std::move(onStop);
     onStop = nullptr;
     callback(error);
 }
 
-void RoutineBase::ReleaseChildren()
+void RoutineBase::ReleaseAllChildren()
 {
-    if (children.empty())
-        return;
-    // Releasing runs callbacks that may touch this list: walk it by index, and detach each
-    // child before its release so that it does not look for itself in the list.
-    for (size_t i = 0; i < children.size(); ++i) {
-        RoutineBase* child = children[i];
+    // Releasing runs callbacks that may change this list: always take the first child, and
+    // detach it before its release. Children attached meanwhile are released too.
+    while (RoutineBase* child = firstChild) {
+        UnlinkChild(child);
         child->parent = nullptr;
         Release(child);
     }
-    children.clear();
 }
 
 void RoutineBase::Reset()
@@ -144,19 +176,6 @@ void RoutineBase::Reset()
     // parent's list too, or the parent would later release a new use of this object.
     SetParent(nullptr);
     manager = nullptr;
-}
-
-RoutineBase::IStateMachineRef* RoutineBase::SetBody(IStateMachineRef* box)
-{
-    IStateMachineRef* old = stateMachine;
-    stateMachine = box;
-    if (!old || old == box)
-        return box;
-    if (old->running)
-        old->releasePending = true;
-    else
-        ReleaseBox(old);
-    return box;
 }
 
 void RoutineBase::ReleaseBox(IStateMachineRef* box)
@@ -171,6 +190,14 @@ void RoutineBase::Release(RoutineBase* routine)
         return;
     routine->Reset();
     pool().Release(routine);
+}
+
+void RoutineBase::GiveBackBox(IStateMachineRef* old)
+{
+    if (old->running)
+        old->releasePending = true;
+    else
+        ReleaseBox(old);
 }
 
 void RoutineBase::OnException(std::exception_ptr error)

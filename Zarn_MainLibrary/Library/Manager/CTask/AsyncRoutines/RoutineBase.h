@@ -42,13 +42,35 @@ class Resumer;
 // Any task, whatever its result type, where a combinator takes a sequence of routines.
 class RoutineRef {
 public:
+    RoutineRef() = default;
     RoutineRef(RoutineBase* routine) : routine_(routine) {}
     template <class U>
     RoutineRef(const CTask<U>& task);
     RoutineBase* get() const { return routine_; }
 
 private:
-    RoutineBase* routine_;
+    RoutineBase* routine_ = nullptr;
+};
+
+// A braced list of routines of any result types, taken by value. g++ 12 cannot keep the
+// array behind a std::initializer_list in a coroutine frame ("array used as initializer"),
+// so `co_await RoutineBase::WaitForAll({a, b})` needs a list without one. Longer sequences
+// go through the span forms.
+class RoutineList {
+public:
+    static constexpr size_t Capacity = 16;
+
+    template <class... R>
+        requires(sizeof...(R) >= 1 && sizeof...(R) <= Capacity && (std::is_convertible_v<const R&, RoutineRef> && ...))
+    RoutineList(const R&... routines) : items_{RoutineRef(routines)...}, count_(sizeof...(R))
+    {
+    }
+
+    std::span<const RoutineRef> Span() const { return {items_, count_}; }
+
+private:
+    RoutineRef items_[Capacity];
+    size_t count_;
 };
 
 class RoutineBase : public Internal::Poolable {
@@ -90,7 +112,8 @@ public:
     State GetState() const { return state; }
     RoutineManager* Manager() const { return manager; }
     RoutineBase* Parent() const { return parent; }
-    const std::vector<RoutineBase*>& Children() const { return children; }
+    // The children in the order they were attached (a copy: the list changes as they go).
+    std::vector<RoutineBase*> Children() const;
 
     // The factory of every routine: a pooled T, child of the routine whose body runs now.
     template <class T>
@@ -115,9 +138,11 @@ public:
     static CTask<void> WaitForAssetBundleLoadOperation(std::shared_ptr<Engine::AsyncOperation> operation);
     static CTask<void> WaitForAsyncOperation(std::shared_ptr<Engine::AsyncOperation> operation);
 
-    // The combinators. A braced list of tasks of one result type picks the typed forms.
+    // The combinators. A braced list of tasks of one result type picks the typed forms
+    // (std::initializer_list: g++ 12 cannot await those in the same expression; name the
+    // combined task first). Any other braced list of tasks picks the untyped forms.
     static CTask<void> WaitForAll(std::span<const RoutineRef> routines);
-    static CTask<void> WaitForAll(std::initializer_list<RoutineRef> routines);
+    static CTask<void> WaitForAll(const RoutineList& routines);
     template <class T>
         requires(!std::is_void_v<T>)
     static CTask<std::vector<T>> WaitForAll(std::span<const CTask<T>> tasks);
@@ -128,7 +153,7 @@ public:
         requires(!std::is_void_v<T>)
     static CTask<std::vector<T>> WaitForAll(const std::vector<CTask<T>>& tasks);
     static CTask<void> WaitForAny(std::span<const RoutineRef> routines);
-    static CTask<void> WaitForAny(std::initializer_list<RoutineRef> routines);
+    static CTask<void> WaitForAny(const RoutineList& routines);
     template <class T>
         requires(!std::is_void_v<T>)
     static CTask<T> WaitForAny(std::span<const CTask<T>> tasks);
@@ -168,7 +193,7 @@ protected:
 
     static RoutineBase* Current();
     void SetParent(RoutineBase* newParent);
-    void Stop(std::exception_ptr error);
+    void Stop(const std::exception_ptr& error);
     virtual void Reset();
     void OnException(std::exception_ptr error);
 
@@ -182,14 +207,27 @@ protected:
         return box;
     }
     // Stores a body, giving back the one it replaces.
-    IStateMachineRef* SetBody(IStateMachineRef* box);
+    IStateMachineRef* SetBody(IStateMachineRef* box)
+    {
+        IStateMachineRef* old = stateMachine;
+        stateMachine = box;
+        if (old && old != box)
+            GiveBackBox(old);
+        return box;
+    }
 
     uint64_t id = 0;
     State state = State::NotStarted;
     IStateMachineRef* stateMachine = nullptr;
     RoutineManager* manager = nullptr;
     RoutineBase* parent = nullptr;
-    std::vector<RoutineBase*> children;
+    // The children it owns, in the order they were attached, linked through the children
+    // themselves: attaching, leaving and releasing never search or move a list. A child is
+    // in this list exactly while its parent is this routine.
+    RoutineBase* firstChild = nullptr;
+    RoutineBase* lastChild = nullptr;
+    RoutineBase* prevSibling = nullptr;
+    RoutineBase* nextSibling = nullptr;
     Continuation onFinish;
     std::function<void(std::exception_ptr)> onStop;
 
@@ -209,15 +247,27 @@ private:
         uint64_t id;
     };
 
+    struct Shared;
     // The parent for a new routine: the routine whose step runs now, which must be alive.
-    static RoutineBase* CurrentForNew();
+    static RoutineBase* CurrentForNew() { return CurrentForNew(shared()); }
+    static RoutineBase* CurrentForNew(Shared& state);
     [[noreturn]] static void ThrowDead();
-    void Setup(bool yield, RoutineBase* newParent);
-    void ReleaseChildren();
+    void Setup(bool yield, RoutineBase* newParent, uint64_t newId);
+    void AppendChild(RoutineBase* child);
+    void UnlinkChild(RoutineBase* child);
+    void StopChildren();
+    void ReleaseChildren()
+    {
+        if (firstChild)
+            ReleaseAllChildren();
+    }
+    void ReleaseAllChildren();
     void ReleaseDeadChildren();
     void RunBody();
     void Finish();
+    static void GiveBackBox(IStateMachineRef* old);
     static void ReleaseBox(IStateMachineRef* box);
+    void RunStopCallback(const std::exception_ptr& error);
     // A continuation that steps one use of a routine and nothing else.
     static Continuation StepOf(RoutineBase* routine) { return Continuation(&StepIfAlive, routine, routine->id); }
     static void StepIfAlive(RoutineBase* routine, uint64_t useId);
@@ -238,11 +288,11 @@ private:
     template <class P, auto StepFn, class Range>
     static P* CombineAny(const Range& routines);
 
-    // All process-wide state of the runtime, behind one accessor. It always returns the same
-    // object, so the compiler may fold repeated calls.
-    struct Shared;
-    [[gnu::const]] static Shared& shared();
-    static uint64_t& nextId();
+    // All process-wide state of the runtime, behind one pointer that is read inline on the
+    // hot paths (a plain load, no guard); the first use makes it.
+    static Shared* sharedState;
+    static Shared& shared();
+    static Shared& MakeShared();
     static std::vector<Frame>& steppingStack();
     static Internal::TypedPool<RoutineBase>& pool();
     static Internal::TypedPool<IResumerBase>& resumerPool();
@@ -256,7 +306,13 @@ struct RoutineBase::Shared {
     Internal::TypedPool<IResumerBase> resumerPool;
 };
 
-inline uint64_t& RoutineBase::nextId() { return shared().nextId; }
+inline RoutineBase::Shared& RoutineBase::shared()
+{
+    if (Shared* s = sharedState) [[likely]]
+        return *s;
+    return MakeShared();
+}
+
 inline std::vector<RoutineBase::Frame>& RoutineBase::steppingStack() { return shared().steppingStack; }
 inline Internal::TypedPool<RoutineBase::IStateMachineRef>& RoutineBase::stateMachinePool()
 {
@@ -265,9 +321,18 @@ inline Internal::TypedPool<RoutineBase::IStateMachineRef>& RoutineBase::stateMac
 inline Internal::TypedPool<RoutineBase>& RoutineBase::pool() { return shared().pool; }
 inline Internal::TypedPool<IResumerBase>& RoutineBase::resumerPool() { return shared().resumerPool; }
 
-inline RoutineBase* RoutineBase::CurrentForNew()
+inline void RoutineBase::Stop(const std::exception_ptr& error)
 {
-    auto& stack = steppingStack();
+    id = 0;
+    ReleaseChildren();
+    onFinish.Clear();
+    if (onStop)
+        RunStopCallback(error);
+}
+
+inline RoutineBase* RoutineBase::CurrentForNew(Shared& state)
+{
+    auto& stack = state.steppingStack;
     if (stack.empty())
         return nullptr;
     // A body whose routine was stopped, or released and reused, while it runs is dead too.
@@ -277,9 +342,9 @@ inline RoutineBase* RoutineBase::CurrentForNew()
     return top.routine;
 }
 
-inline void RoutineBase::Setup(bool yield, RoutineBase* newParent)
+inline void RoutineBase::Setup(bool yield, RoutineBase* newParent, uint64_t newId)
 {
-    id = nextId()++;
+    id = newId;
     onFinish.Clear();
     if (onStop)
         onStop = nullptr;
@@ -291,19 +356,40 @@ inline void RoutineBase::SetParent(RoutineBase* newParent)
 {
     if (newParent == parent)
         return;
-    if (parent) {
-        auto& list = parent->children;
-        auto it = std::find(list.begin(), list.end(), this);
-        if (it != list.end())
-            list.erase(it);
-    }
+    if (parent)
+        parent->UnlinkChild(this);
     parent = newParent;
     if (!parent) {
         manager = nullptr;
         return;
     }
     manager = parent->manager;
-    parent->children.push_back(this);
+    parent->AppendChild(this);
+}
+
+inline void RoutineBase::AppendChild(RoutineBase* child)
+{
+    child->prevSibling = lastChild;
+    child->nextSibling = nullptr;
+    if (lastChild)
+        lastChild->nextSibling = child;
+    else
+        firstChild = child;
+    lastChild = child;
+}
+
+inline void RoutineBase::UnlinkChild(RoutineBase* child)
+{
+    if (child->prevSibling)
+        child->prevSibling->nextSibling = child->nextSibling;
+    else
+        firstChild = child->nextSibling;
+    if (child->nextSibling)
+        child->nextSibling->prevSibling = child->prevSibling;
+    else
+        lastChild = child->prevSibling;
+    child->prevSibling = nullptr;
+    child->nextSibling = nullptr;
 }
 
 } // namespace Zarn::Tasks

@@ -12,9 +12,10 @@ namespace Zarn::Tasks {
 template <class T>
 T* RoutineBase::Get(bool yield)
 {
-    RoutineBase* newParent = CurrentForNew();
-    T* routine = pool().template Get<T>();
-    routine->Setup(yield, newParent);
+    Shared& state = shared();
+    RoutineBase* newParent = CurrentForNew(state);
+    T* routine = state.pool.template Get<T>();
+    routine->Setup(yield, newParent, state.nextId++);
     return routine;
 }
 
@@ -77,7 +78,7 @@ P* RoutineBase::CombineAll(const Range& routines)
                 return p;
             if (r->state == State::Finished)
                 continue;
-            r->onFinish.Set(Continuation(&CombinatorStep<P, StepFn>, p, pid));
+            r->onFinish.SetDirect(&CombinatorStep<P, StepFn>, p, pid);
             all = false;
         }
     } catch (...) {
@@ -111,13 +112,13 @@ P* RoutineBase::CombineAny(const Range& routines)
                 done = true;
                 continue;
             }
-            r->onFinish.Set(Continuation(&CombinatorStep<P, StepFn>, p, pid));
+            r->onFinish.SetDirect(&CombinatorStep<P, StepFn>, p, pid);
         }
     } catch (...) {
         Release(p);
         throw;
     }
-    if (p->children.empty() || done)
+    if (!p->firstChild || done)
         StepFn(p);
     return p;
 }
@@ -125,13 +126,14 @@ P* RoutineBase::CombineAny(const Range& routines)
 template <class T>
 void RoutineBase::StepAllResults(TaskRoutine<std::vector<T>>* p)
 {
-    for (RoutineBase* child : p->children)
+    size_t count = 0;
+    for (RoutineBase* child = p->firstChild; child; child = child->nextSibling, ++count)
         if (child->state != State::Finished)
             return;
     // Read before the step releases the children.
     std::vector<T> results;
-    results.reserve(p->children.size());
-    for (RoutineBase* child : p->children)
+    results.reserve(count);
+    for (RoutineBase* child = p->firstChild; child; child = child->nextSibling)
         results.push_back(static_cast<TaskRoutine<T>*>(child)->GetResult());
     p->SetResult(std::move(results));
     p->Step();
@@ -140,7 +142,7 @@ void RoutineBase::StepAllResults(TaskRoutine<std::vector<T>>* p)
 template <class T>
 void RoutineBase::StepAny(TaskRoutine<T>* p)
 {
-    for (RoutineBase* child : p->children)
+    for (RoutineBase* child = p->firstChild; child; child = child->nextSibling)
         if (child->state == State::Finished) {
             p->SetResult(static_cast<TaskRoutine<T>*>(child)->GetResult());
             break;

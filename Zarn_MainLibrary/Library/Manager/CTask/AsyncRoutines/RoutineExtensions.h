@@ -10,7 +10,6 @@ namespace Zarn::Tasks {
 class RoutineExtensions {
 public:
     // Binds the resumer to a new yield task. Only pooled resumers can be awaited.
-    static CTask<void> GetAwaiter(IResumer<>& resumer);
     template <class T>
     static CTask<T> GetAwaiter(IResumer<T>& resumer);
     // WaitForAsyncOperation of the operation, started.

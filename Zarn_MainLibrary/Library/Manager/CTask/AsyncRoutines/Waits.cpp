@@ -80,14 +80,11 @@ CTask<void> RoutineBase::WaitForAll(std::span<const RoutineRef> routines)
     return CTask<void>(CombineAll<TaskRoutine<void>, &RoutineBase::StepAll>(routines));
 }
 
-CTask<void> RoutineBase::WaitForAll(std::initializer_list<RoutineRef> routines)
-{
-    return WaitForAll(std::span<const RoutineRef>(routines.begin(), routines.size()));
-}
+CTask<void> RoutineBase::WaitForAll(const RoutineList& routines) { return WaitForAll(routines.Span()); }
 
 void RoutineBase::StepAll(RoutineBase* p)
 {
-    for (RoutineBase* child : p->children)
+    for (RoutineBase* child = p->firstChild; child; child = child->nextSibling)
         if (child->state != State::Finished)
             return;
     p->Step();
@@ -98,10 +95,7 @@ CTask<void> RoutineBase::WaitForAny(std::span<const RoutineRef> routines)
     return CTask<void>(CombineAny<TaskRoutine<void>, &StepRoutine>(routines));
 }
 
-CTask<void> RoutineBase::WaitForAny(std::initializer_list<RoutineRef> routines)
-{
-    return WaitForAny(std::span<const RoutineRef>(routines.begin(), routines.size()));
-}
+CTask<void> RoutineBase::WaitForAny(const RoutineList& routines) { return WaitForAny(routines.Span()); }
 
 CTask<void> RoutineBase::Continue()
 {
@@ -121,16 +115,6 @@ void RoutineBase::ReleaseResumer(IResumer<>& resumer)
 }
 
 CTask<void> RoutineBase::WaitForResumer(IResumer<>& resumer) { return Internal::WaitForResumerBody<void>(&resumer); }
-
-CTask<void> RoutineExtensions::GetAwaiter(IResumer<>& resumer)
-{
-    auto* pooled = resumer.AsPooled();
-    if (!pooled)
-        throw std::invalid_argument("Only a resumer from GetResumer can be awaited");
-    auto* task = RoutineBase::Get<TaskRoutine<void>>(true);
-    pooled->Bind(task);
-    return CTask<void>(task);
-}
 
 CTask<void> RoutineExtensions::GetAwaiter(std::shared_ptr<Engine::AsyncOperation> operation)
 {
