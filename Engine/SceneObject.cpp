@@ -74,17 +74,28 @@ void SceneObject::SetActive(bool active)
 
 void SceneObject::PropagateActivation(bool nowActive)
 {
-    // Components may add or destroy components while they are notified: walk by index.
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i].get();
-        if (c->destroying_)
+    // Callbacks may add or destroy components and objects, or toggle the object again: walk
+    // what is here now, skip what is gone, and stop once the object no longer has the state
+    // being announced (the later toggle has announced its own).
+    auto life = Life();
+    auto announcing = [&] { return life->alive && !destroying_ && activeInHierarchy() == nowActive; };
+    std::vector<Ref<Component>> components;
+    for (const auto& c : components_)
+        components.emplace_back(c.get());
+    for (const auto& ref : components) {
+        if (!announcing())
+            return;
+        Component* c = ref.get();
+        if (!c || c->destroying_)
             continue;
         if (nowActive) {
             if (!c->awoken_) {
                 c->awoken_ = true;
                 Runtime::Guard([c] { c->Awake(); });
+                if (!ref || c->destroying_ || !announcing())
+                    continue;
             }
-            if (c->enabled_ && !c->onEnableCalled_ && activeInHierarchy()) {
+            if (c->enabled_ && !c->onEnableCalled_) {
                 c->onEnableCalled_ = true;
                 Runtime::Guard([c] { c->OnEnable(); });
             }
@@ -93,9 +104,14 @@ void SceneObject::PropagateActivation(bool nowActive)
             Runtime::Guard([c] { c->OnDisable(); });
         }
     }
-    for (size_t i = 0; i < children_.size(); ++i)
-        if (children_[i]->active_)
-            children_[i]->PropagateActivation(nowActive);
+    std::vector<Ref<SceneObject>> children(children_.begin(), children_.end());
+    for (const auto& ref : children) {
+        if (!announcing())
+            return;
+        SceneObject* child = ref.get();
+        if (child && child->parent_ == this && child->active_)
+            child->PropagateActivation(nowActive);
+    }
 }
 
 void SceneObject::SetParent(SceneObject* parent)

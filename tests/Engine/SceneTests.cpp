@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "Engine/AsyncOperation.h"
 #include "Engine/Log.h"
 #include "Engine/Runtime.h"
 #include "Engine/SceneObject.h"
@@ -151,4 +153,197 @@ TEST_F(SceneTest, TransformComposesParentPlacement)
     c.transform().setPosition({0, 0, 0});
     EXPECT_EQ(c.transform().localPosition, (Vector3{-5, 0, 0}));
     EXPECT_THROW(p.SetParent(&c), std::invalid_argument);
+}
+
+namespace {
+
+// A recorder whose callbacks can run one extra action. The action is copied before it runs,
+// so that it may destroy the component that holds it.
+struct Hook : Recorder {
+    std::function<void(Hook&)> onAwake, onEnable, onStart, onUpdate, onLate, onDisable, onDestroy, onFocus, onQuit;
+
+    static void Run(Hook& self, const std::function<void(Hook&)>& action)
+    {
+        if (auto copy = action)
+            copy(self);
+    }
+    void Awake() override { Recorder::Awake(), Run(*this, onAwake); }
+    void OnEnable() override { Recorder::OnEnable(), Run(*this, onEnable); }
+    void Start() override { Recorder::Start(), Run(*this, onStart); }
+    void Update() override { Recorder::Update(), Run(*this, onUpdate); }
+    void LateUpdate() override { Recorder::LateUpdate(), Run(*this, onLate); }
+    void OnDisable() override { Recorder::OnDisable(), Run(*this, onDisable); }
+    void OnDestroy() override { Recorder::OnDestroy(), Run(*this, onDestroy); }
+    void OnApplicationFocus(bool f) override { Recorder::OnApplicationFocus(f), Run(*this, onFocus); }
+    void OnApplicationQuit() override { Recorder::OnApplicationQuit(), Run(*this, onQuit); }
+};
+
+Hook& AddHook(SceneObject& o, std::string tag)
+{
+    auto& h = o.AddComponent<Hook>();
+    h.tag = std::move(tag);
+    return h;
+}
+
+using Calls = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(SceneTest, SetActiveInsideActivationCallbacksWins)
+{
+    // The last SetActive decides: nothing below the toggling component is woken, enabled or
+    // disabled against the object's state.
+    struct Case {
+        const char* name;
+        bool startActive;
+        bool toggleInEnable;
+        Calls calls;
+        bool activeAfter;
+        Calls nextToggle;
+    };
+    const Case cases[] = {
+        {"off inside OnEnable", false, true, {"a.Awake", "a.OnEnable", "a.OnDisable"}, false,
+         {"a.OnEnable", "b.Awake", "b.OnEnable", "c.Awake", "c.OnEnable"}},
+        {"on inside OnDisable", true, false, {"a.OnDisable", "a.OnEnable"}, true,
+         {"a.OnDisable", "b.OnDisable", "c.OnDisable"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime::I().ResetForTests();
+        auto& x = SceneObject::Create("X");
+        x.SetActive(c.startActive);
+        auto& a = AddHook(x, "a");
+        AddHook(x, "b");
+        AddHook(SceneObject::Create("C", &x), "c");
+        auto once = [](bool to) {
+            return [to](Hook& h) {
+                h.onEnable = h.onDisable = nullptr;
+                h.gameObject().SetActive(to);
+            };
+        };
+        (c.toggleInEnable ? a.onEnable : a.onDisable) = once(c.startActive);
+        g_calls.clear();
+        x.SetActive(!c.startActive);
+        EXPECT_EQ(g_calls, c.calls);
+        EXPECT_EQ(x.activeInHierarchy(), c.activeAfter);
+        // The components' notified state matches the object's: the next toggle reaches all three.
+        g_calls.clear();
+        x.SetActive(!c.activeAfter);
+        EXPECT_EQ(g_calls, c.nextToggle);
+    }
+}
+
+TEST_F(SceneTest, DestroyImmediateInsideOnEnableOfSetActive)
+{
+    // The notification pass goes on with the components that are left, and stops when its
+    // object is gone.
+    struct Case {
+        const char* name;
+        bool wholeObject;
+        Calls calls;
+    };
+    const Case cases[] = {
+        {"the component", false, {"a.OnEnable", "a.OnDisable", "a.OnDestroy", "b.OnEnable"}},
+        {"its object", true, {"a.OnEnable", "a.OnDisable", "a.OnDestroy", "b.OnDestroy"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime::I().ResetForTests();
+        auto& x = SceneObject::Create("X");
+        auto& a = AddHook(x, "a");
+        AddHook(x, "b");
+        Ref<SceneObject> handle(x);
+        x.SetActive(false);
+        a.onEnable = [whole = c.wholeObject](Hook& h) {
+            SceneObject::DestroyImmediate(whole ? static_cast<Object*>(&h.gameObject()) : &h);
+        };
+        g_calls.clear();
+        x.SetActive(true);
+        EXPECT_EQ(g_calls, c.calls);
+        EXPECT_EQ(handle == nullptr, c.wholeObject);
+    }
+}
+
+TEST_F(SceneTest, ApplicationNotificationsReachEveryoneWhenOneDestroysItselfAtOnce)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> send;
+        const char* suffix;
+    };
+    const Case cases[] = {
+        {"focus", [] { Runtime::I().SendFocus(true); }, ".Focus(True)"},
+        {"quit", [] { Runtime::I().Quit(); }, ".Quit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime::I().ResetForTests();
+        auto& a = AddHook(SceneObject::Create("A"), "a");
+        AddHook(SceneObject::Create("B"), "b");
+        AddHook(SceneObject::Create("C"), "c");
+        Runtime::I().Step();
+        a.onFocus = a.onQuit = [](Hook& h) { SceneObject::DestroyImmediate(&h.gameObject()); };
+        g_calls.clear();
+        c.send();
+        std::string s = c.suffix;
+        EXPECT_EQ(g_calls, (Calls{"a" + s, "a.OnDisable", "a.OnDestroy", "b" + s, "c" + s}));
+    }
+}
+
+TEST_F(SceneTest, SceneUnloadWhereOneRootDestroysAnotherAtOnce)
+{
+    for (bool inFrame : {false, true}) {
+        SCOPED_TRACE(inFrame ? "during a frame" : "between frames");
+        Runtime::I().ResetForTests();
+        auto& a = AddHook(SceneObject::Create("A"), "a");
+        Ref<SceneObject> b(SceneObject::Create("B"));
+        AddHook(*b, "b");
+        a.onDestroy = [b](Hook&) { SceneObject::DestroyImmediate(b.get()); };
+        Runtime::I().Step();
+        g_calls.clear();
+        if (inFrame) {
+            a.onUpdate = [](Hook&) { Runtime::I().LoadScene("Next"); };
+            Runtime::I().Step();
+        }
+        else
+            Runtime::I().LoadScene("Next");
+        std::erase_if(g_calls, [](const std::string& s) { return s.ends_with("Update"); });
+        EXPECT_EQ(g_calls, (Calls{"a.OnDisable", "a.OnDestroy", "b.OnDisable", "b.OnDestroy"}));
+        EXPECT_FALSE(b);
+        EXPECT_FALSE(SceneObject::Find("A"));
+    }
+}
+
+TEST_F(SceneTest, ObjectTeardownWhereCallbacksDestroySiblingsOrAddChildren)
+{
+    // Every component of a destroyed object is disabled, then destroyed, each exactly once, in
+    // order; what its callbacks destroy or create below it goes with it.
+    auto& x = SceneObject::Create("X");
+    auto& a = AddHook(x, "a");
+    auto& b = AddHook(x, "b");
+    AddHook(x, "c");
+    Ref<Hook> bRef(b);
+    Ref<SceneObject> late;
+    a.onDisable = [bRef](Hook&) { SceneObject::DestroyImmediate(bRef.get()); };
+    a.onDestroy = [bRef, &late](Hook& h) {
+        SceneObject::DestroyImmediate(bRef.get());
+        late = SceneObject::Create("late", &h.gameObject());
+    };
+    g_calls.clear();
+    SceneObject::DestroyImmediate(&x);
+    EXPECT_EQ(g_calls, (Calls{"a.OnDisable", "b.OnDisable", "c.OnDisable", "a.OnDestroy", "b.OnDestroy",
+                              "c.OnDestroy"}));
+    EXPECT_FALSE(late);
+    EXPECT_FALSE(SceneObject::Find("late"));
+}
+
+TEST_F(SceneTest, TestResetDropsThePumps)
+{
+    int runs = 0;
+    uint64_t token = Runtime::I().AddPump(FramePhase::Async, [&runs] { ++runs; });
+    Runtime::I().Step();
+    Runtime::I().ResetForTests();
+    EXPECT_FALSE(Runtime::I().HasPump(token));
+    Runtime::I().Step();
+    EXPECT_EQ(runs, 1);
 }
