@@ -347,3 +347,25 @@ TEST_F(SceneTest, TestResetDropsThePumps)
     Runtime::I().Step();
     EXPECT_EQ(runs, 1);
 }
+
+TEST_F(SceneTest, AsyncOperationCompletedEventReachesEveryHandlerOnce)
+{
+    LogCapture log;
+    auto op = std::make_shared<AsyncOperation>();
+    Calls seen;
+    op->AddCompleted([&](AsyncOperation&) {
+        seen.push_back("first");
+        throw std::runtime_error("handler fails");
+    });
+    op->AddCompleted([&](AsyncOperation& done) {
+        seen.push_back(done.isDone() ? "second, done" : "second, not done");
+        done.AddCompleted([&](AsyncOperation&) { seen.push_back("added inside"); });
+    });
+    EXPECT_NO_THROW(op->Complete());
+    op->Complete();
+    op->AddCompleted([&](AsyncOperation&) { seen.push_back("added after"); });
+    EXPECT_EQ(seen, (Calls{"first", "second, done", "added inside", "added after"}));
+    EXPECT_FLOAT_EQ(op->progress(), 1);
+    EXPECT_EQ(log.Count(LogType::Exception), 1u);
+    EXPECT_TRUE(log.Contains("handler fails"));
+}
