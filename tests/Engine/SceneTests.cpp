@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -160,6 +162,8 @@ namespace {
 // A recorder whose callbacks can run one extra action. The action is copied before it runs,
 // so that it may destroy the component that holds it.
 struct Hook : Recorder {
+    Hook() = default;
+    explicit Hook(std::string t) { tag = std::move(t); }
     std::function<void(Hook&)> onAwake, onEnable, onStart, onUpdate, onLate, onDisable, onDestroy, onFocus, onQuit;
 
     static void Run(Hook& self, const std::function<void(Hook&)>& action)
@@ -180,9 +184,7 @@ struct Hook : Recorder {
 
 Hook& AddHook(SceneObject& o, std::string tag)
 {
-    auto& h = o.AddComponent<Hook>();
-    h.tag = std::move(tag);
-    return h;
+    return o.AddComponent<Hook>(std::move(tag));
 }
 
 using Calls = std::vector<std::string>;
@@ -368,4 +370,167 @@ TEST_F(SceneTest, AsyncOperationCompletedEventReachesEveryHandlerOnce)
     EXPECT_FLOAT_EQ(op->progress(), 1);
     EXPECT_EQ(log.Count(LogType::Exception), 1u);
     EXPECT_TRUE(log.Contains("handler fails"));
+}
+
+TEST_F(SceneTest, FrameRunsItsStepsInTheDocumentedOrder)
+{
+    Calls order;
+    auto& runtime = Runtime::I();
+    const std::pair<FramePhase, const char*> pumps[] = {
+        {FramePhase::Tweens, "tweens"}, {FramePhase::Routines, "routines"},
+        {FramePhase::Async, "async"}, {FramePhase::Input, "input"}};
+    for (auto [phase, name] : pumps)
+        runtime.AddPump(phase, [&order, name = std::string(name)] { order.push_back(name); });
+    auto& h = AddHook(SceneObject::Create("A"), "a");
+    h.onStart = [&](Hook&) { order.push_back("start, t=" + std::to_string(Time::frameCount())); };
+    h.onUpdate = [&](Hook&) { order.push_back("update"); };
+    h.onLate = [&](Hook& self) {
+        order.push_back("late");
+        SceneObject::Destroy(&self);
+    };
+    h.onDestroy = [&](Hook&) { order.push_back("destroy"); };
+    runtime.Step();
+    EXPECT_EQ(order, (Calls{"input", "start, t=0", "async", "update", "routines", "tweens", "late", "destroy"}));
+}
+
+TEST_F(SceneTest, ComponentsAddedOrDestroyedDuringTheUpdatePasses)
+{
+    // A component added in a pass starts in the next frame, before its first Update, and only
+    // once; a deferred destroy lets the frame finish; an immediate one ends the calls at once.
+    struct Case {
+        const char* name;
+        std::function<void(Hook& a, Hook& b)> arrange;
+        Calls frame1, frame2;
+    };
+    auto addNew = [](Hook& h) { AddHook(h.gameObject(), "n"); };
+    const Case cases[] = {
+        {"added in Update", [&](Hook& a, Hook&) { a.onUpdate = [&](Hook& h) { h.onUpdate = nullptr, addNew(h); }; },
+         {"a.Update", "n.Awake", "n.OnEnable", "b.Update", "a.LateUpdate", "b.LateUpdate"},
+         {"n.Start", "a.Update", "b.Update", "n.Update", "a.LateUpdate", "b.LateUpdate", "n.LateUpdate"}},
+        {"added in LateUpdate", [&](Hook& a, Hook&) { a.onLate = [&](Hook& h) { h.onLate = nullptr, addNew(h); }; },
+         {"a.Update", "b.Update", "a.LateUpdate", "n.Awake", "n.OnEnable", "b.LateUpdate"},
+         {"n.Start", "a.Update", "b.Update", "n.Update", "a.LateUpdate", "b.LateUpdate", "n.LateUpdate"}},
+        {"next one destroyed later", [](Hook& a, Hook& b) { a.onUpdate = [&b](Hook& h) { h.onUpdate = nullptr, SceneObject::Destroy(&b); }; },
+         {"a.Update", "b.Update", "a.LateUpdate", "b.LateUpdate", "b.OnDisable", "b.OnDestroy"},
+         {"a.Update", "a.LateUpdate"}},
+        {"next one destroyed at once", [](Hook& a, Hook& b) {
+             a.onUpdate = [&b](Hook& h) { h.onUpdate = nullptr, SceneObject::DestroyImmediate(&b); };
+         },
+         {"a.Update", "b.OnDisable", "b.OnDestroy", "a.LateUpdate"}, {"a.Update", "a.LateUpdate"}},
+        {"itself at once", [](Hook& a, Hook&) { a.onUpdate = [](Hook& h) { SceneObject::DestroyImmediate(&h); }; },
+         {"a.Update", "a.OnDisable", "a.OnDestroy", "b.Update", "b.LateUpdate"}, {"b.Update", "b.LateUpdate"}},
+        {"its object at once", [](Hook& a, Hook&) {
+             a.onUpdate = [](Hook& h) { SceneObject::DestroyImmediate(&h.gameObject()); };
+         },
+         {"a.Update", "a.OnDisable", "a.OnDestroy", "b.Update", "b.LateUpdate"}, {"b.Update", "b.LateUpdate"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime::I().ResetForTests();
+        auto& a = AddHook(SceneObject::Create("A"), "a");
+        auto& b = AddHook(SceneObject::Create("B"), "b");
+        Runtime::I().Step();
+        c.arrange(a, b);
+        g_calls.clear();
+        Runtime::I().Step();
+        EXPECT_EQ(g_calls, c.frame1);
+        g_calls.clear();
+        Runtime::I().Step();
+        EXPECT_EQ(g_calls, c.frame2);
+    }
+}
+
+TEST_F(SceneTest, DestroyingAParentTakesItsChildren)
+{
+    auto& p = SceneObject::Create("P");
+    AddHook(p, "p");
+    auto& c = SceneObject::Create("C", &p);
+    Ref<Hook> childHook(AddHook(c, "c"));
+    Ref<SceneObject> child(c), grandChild(SceneObject::Create("G", &c));
+    Runtime::I().Step();
+    SceneObject::Destroy(&p);
+    g_calls.clear();
+    Runtime::I().Step();
+    EXPECT_EQ(g_calls, (Calls{"p.Update", "c.Update", "p.LateUpdate", "c.LateUpdate", "p.OnDisable", "c.OnDisable",
+                              "p.OnDestroy", "c.OnDestroy"}));
+    EXPECT_FALSE(child);
+    EXPECT_FALSE(grandChild);
+    EXPECT_FALSE(childHook);
+    EXPECT_FALSE(SceneObject::Find("G"));
+}
+
+namespace {
+
+struct ThrowIn : Recorder {
+    std::string where;
+    explicit ThrowIn(std::string w) : where(std::move(w)) { tag = "t"; }
+    void Maybe(const char* call)
+    {
+        if (where == call) {
+            where.clear();
+            throw std::runtime_error(std::string("thrown in ") + call);
+        }
+    }
+    void Awake() override { Recorder::Awake(), Maybe("Awake"); }
+    void OnEnable() override { Recorder::OnEnable(), Maybe("OnEnable"); }
+    void Start() override { Recorder::Start(), Maybe("Start"); }
+    void LateUpdate() override { Recorder::LateUpdate(), Maybe("LateUpdate"); }
+    void OnDisable() override { Recorder::OnDisable(), Maybe("OnDisable"); }
+    void OnDestroy() override { Recorder::OnDestroy(), Maybe("OnDestroy"); }
+};
+
+} // namespace
+
+TEST_F(SceneTest, AThrowingCallbackIsLoggedAndTheOthersStillRun)
+{
+    for (const char* where : {"Awake", "OnEnable", "Start", "LateUpdate", "OnDisable", "OnDestroy"}) {
+        SCOPED_TRACE(where);
+        Runtime::I().ResetForTests();
+        g_calls.clear();
+        LogCapture log;
+        auto& o = SceneObject::Create("A");
+        o.AddComponent<ThrowIn>(where);
+        AddHook(o, "b");
+        Runtime::I().Step();
+        SceneObject::Destroy(&o);
+        Runtime::I().Step();
+        EXPECT_EQ(log.Texts(LogType::Exception).size(), 1u);
+        EXPECT_TRUE(log.Contains(std::string("thrown in ") + where));
+        const Calls expected{"b.Awake", "b.OnEnable", "b.Start", "b.Update", "b.LateUpdate", "b.Update",
+                             "b.LateUpdate", "b.OnDisable", "b.OnDestroy"};
+        Calls seen;
+        std::copy_if(g_calls.begin(), g_calls.end(), std::back_inserter(seen),
+                     [](const std::string& c) { return c.starts_with("b."); });
+        EXPECT_EQ(seen, expected);
+        EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "t.OnDestroy"), 1);
+    }
+}
+
+TEST_F(SceneTest, SceneLoadDuringAFrameUnloadsAtItsEnd)
+{
+    auto& old = AddHook(SceneObject::Create("old"), "old");
+    Runtime::I().Step();
+    Ref<SceneObject> fresh;
+    old.onUpdate = [&fresh](Hook& h) {
+        h.onUpdate = nullptr;
+        Runtime::I().LoadScene("Next");
+        fresh = SceneObject::Create("fresh");
+    };
+    g_calls.clear();
+    Runtime::I().Step();
+    EXPECT_EQ(g_calls, (Calls{"old.Update", "old.LateUpdate", "old.OnDisable", "old.OnDestroy"}));
+    EXPECT_TRUE(fresh) << "made for the new scene after the load was asked";
+    EXPECT_EQ(Runtime::I().sceneName(), "Next");
+}
+
+TEST_F(SceneTest, FindTakesTheFirstActiveLiveObjectByName)
+{
+    auto& hidden = SceneObject::Create("n");
+    auto& first = SceneObject::Create("n");
+    auto& second = SceneObject::Create("n");
+    hidden.SetActive(false);
+    EXPECT_EQ(SceneObject::Find("n").get(), &first);
+    SceneObject::DestroyImmediate(&first);
+    EXPECT_EQ(SceneObject::Find("n").get(), &second);
+    EXPECT_FALSE(SceneObject::Find("none"));
 }
