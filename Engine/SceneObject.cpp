@@ -122,6 +122,9 @@ void SceneObject::SetParent(SceneObject* parent)
         if (p == this)
             throw std::invalid_argument("SetParent: an object cannot be placed under itself");
     bool was = activeInHierarchy();
+    // An object stays in its scene when it becomes a root: taken out of a kept tree it is kept.
+    if (!parent)
+        keep_ = keepAcrossScenes();
     if (parent_) {
         auto& siblings = parent_->children_;
         siblings.erase(std::find(siblings.begin(), siblings.end(), this));

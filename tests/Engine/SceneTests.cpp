@@ -506,6 +506,26 @@ TEST_F(SceneTest, AThrowingCallbackIsLoggedAndTheOthersStillRun)
     }
 }
 
+TEST_F(SceneTest, KeepingAcrossScenesFollowsTheRoot)
+{
+    // Marking a child keeps its whole root; an object taken out of a kept tree stays kept,
+    // one moved under a level object goes with the level.
+    auto& kept = SceneObject::Create("kept");
+    auto& inner = SceneObject::Create("inner", &kept);
+    SceneObject::DontDestroyOnLoad(*SceneObject::Create("leaf", &inner).parent());
+    auto& level = SceneObject::Create("level");
+    Ref<SceneObject> leaf(inner.FindChild("leaf")), moved(SceneObject::Create("moved", &kept));
+    leaf->SetParent(nullptr);
+    moved->SetParent(&level);
+    EXPECT_TRUE(kept.keepAcrossScenes());
+    EXPECT_TRUE(leaf->keepAcrossScenes());
+    EXPECT_FALSE(moved->keepAcrossScenes());
+    Runtime::I().LoadScene("Next");
+    EXPECT_TRUE(SceneObject::Find("inner"));
+    EXPECT_TRUE(leaf);
+    EXPECT_FALSE(moved);
+}
+
 TEST_F(SceneTest, SceneLoadDuringAFrameUnloadsAtItsEnd)
 {
     auto& old = AddHook(SceneObject::Create("old"), "old");
