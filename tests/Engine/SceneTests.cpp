@@ -554,3 +554,53 @@ TEST_F(SceneTest, FindTakesTheFirstActiveLiveObjectByName)
     EXPECT_EQ(SceneObject::Find("n").get(), &second);
     EXPECT_FALSE(SceneObject::Find("none"));
 }
+
+TEST_F(SceneTest, ScaledAndUnscaledClocksFrameByFrame)
+{
+    auto clock = std::make_shared<FixedStepClock>(0.25);
+    Time::SetClock(clock);
+    struct Frame {
+        float scale; // set before the frame
+        double stall; // real time passing after the frame, outside the loop
+        float dt, time, udt, utime;
+    };
+    const Frame frames[] = {
+        {1, 0, 0, 0, 0, 0},           {2, 0, 0.5f, 0.5f, 0.25f, 0.25f},
+        {-1, 0, 0, 0.5f, 0.25f, 0.5f}, {0.5f, 1, 0.125f, 0.625f, 0.25f, 0.75f},
+        {1, 0, 1.25f, 1.875f, 1.25f, 2},
+    };
+    for (const auto& f : frames) {
+        SCOPED_TRACE(Time::frameCount() + 1);
+        Time::setTimeScale(f.scale);
+        Runtime::I().Step();
+        EXPECT_FLOAT_EQ(Time::deltaTime(), f.dt);
+        EXPECT_FLOAT_EQ(Time::time(), f.time);
+        EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), f.udt);
+        EXPECT_FLOAT_EQ(Time::unscaledTime(), f.utime);
+        clock->Advance(f.stall);
+        EXPECT_FLOAT_EQ(Time::realtimeSinceStartup(), f.utime + static_cast<float>(f.stall))
+            << "real time is read live";
+        EXPECT_FLOAT_EQ(Time::time(), f.time) << "the frame's clocks hold still between frames";
+    }
+    EXPECT_FLOAT_EQ(Time::timeScale(), 1);
+}
+
+TEST(LogCaptureTest, NestedCapturesTakeTurnsAndEveryLevelIsKept)
+{
+    LogCapture outer;
+    Log::Info("one");
+    {
+        LogCapture inner;
+        Log::Warning("two");
+        Log::Error("three");
+        Log::Exception(std::make_exception_ptr(42));
+        Log::Exception(std::logic_error("four"));
+        ASSERT_EQ(inner.Entries().size(), 4u);
+        EXPECT_EQ(inner.Count(LogType::Exception), 2u);
+        EXPECT_TRUE(inner.Contains("unknown exception"));
+        EXPECT_TRUE(inner.Contains("four"));
+    }
+    Log::Info("five");
+    EXPECT_EQ(outer.Texts(LogType::Info), (Calls{"one", "five"}));
+    EXPECT_EQ(outer.Entries().size(), 2u);
+}
