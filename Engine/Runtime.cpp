@@ -182,7 +182,6 @@ void Runtime::ResetForTests()
     objects_.clear();
     order_.clear();
     dirty_ = false;
-    notifying_ = 0;
     frame_ = -1;
     quitting_ = false;
     inFrame_ = false;
@@ -287,10 +286,6 @@ void Runtime::DestroyObject(SceneObject& root)
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component* c = o->components_[i].get();
             c->destroying_ = true;
-            if (c->onEnableCalled_) { // added by a callback of this teardown
-                c->onEnableCalled_ = false;
-                Guard([c] { c->OnDisable(); });
-            }
             if (c->awoken_)
                 Guard([c] { c->OnDestroy(); });
         }

@@ -116,7 +116,8 @@ void SceneObject::PropagateActivation(bool nowActive)
 
 void SceneObject::SetParent(SceneObject* parent)
 {
-    if (parent == parent_)
+    // An object being torn down stays where it is: its teardown frees it with its tree.
+    if (parent == parent_ || destroying_)
         return;
     for (SceneObject* p = parent; p; p = p->parent_)
         if (p == this)
@@ -163,7 +164,8 @@ void SceneObject::Attach(std::unique_ptr<Component> component)
     c->owner_ = this;
     components_.push_back(std::move(component));
     Runtime::I().Register(*c);
-    if (!activeInHierarchy())
+    // On an object being torn down the component goes with it, unwoken.
+    if (destroying_ || !activeInHierarchy())
         return;
     c->awoken_ = true;
     auto life = c->Life(); // Awake may destroy the component at once

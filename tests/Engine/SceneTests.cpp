@@ -319,23 +319,33 @@ TEST_F(SceneTest, SceneUnloadWhereOneRootDestroysAnotherAtOnce)
 TEST_F(SceneTest, ObjectTeardownWhereCallbacksDestroySiblingsOrAddChildren)
 {
     // Every component of a destroyed object is disabled, then destroyed, each exactly once, in
-    // order; what its callbacks destroy or create below it goes with it.
+    // order. What its callbacks create below it goes with it; what they try to take out of it
+    // or add to it goes with it too, without waking.
     auto& x = SceneObject::Create("X");
+    auto& safe = SceneObject::Create("safe");
+    Ref<SceneObject> kid(SceneObject::Create("kid", &x));
     auto& a = AddHook(x, "a");
     auto& b = AddHook(x, "b");
     AddHook(x, "c");
     Ref<Hook> bRef(b);
     Ref<SceneObject> late;
-    a.onDisable = [bRef](Hook&) { SceneObject::DestroyImmediate(bRef.get()); };
+    a.onDisable = [bRef, kid, &safe](Hook&) {
+        SceneObject::DestroyImmediate(bRef.get());
+        kid->SetParent(&safe);
+    };
     a.onDestroy = [bRef, &late](Hook& h) {
         SceneObject::DestroyImmediate(bRef.get());
         late = SceneObject::Create("late", &h.gameObject());
+        AddHook(*late, "l");
+        AddHook(h.gameObject(), "n");
     };
     g_calls.clear();
     SceneObject::DestroyImmediate(&x);
-    EXPECT_EQ(g_calls, (Calls{"a.OnDisable", "b.OnDisable", "c.OnDisable", "a.OnDestroy", "b.OnDestroy",
-                              "c.OnDestroy"}));
+    EXPECT_EQ(g_calls, (Calls{"a.OnDisable", "b.OnDisable", "c.OnDisable", "a.OnDestroy", "l.Awake", "l.OnEnable",
+                              "b.OnDestroy", "c.OnDestroy", "l.OnDisable", "l.OnDestroy"}));
     EXPECT_FALSE(late);
+    EXPECT_FALSE(kid);
+    EXPECT_TRUE(safe.children().empty());
     EXPECT_FALSE(SceneObject::Find("late"));
 }
 
