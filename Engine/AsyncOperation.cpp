@@ -1,5 +1,7 @@
 #include "Engine/AsyncOperation.h"
 
+#include "Engine/Log.h"
+
 namespace Engine {
 
 void AsyncOperation::AddCompleted(Handler handler)
@@ -23,8 +25,14 @@ void AsyncOperation::Complete()
     auto self = weak_from_this().lock();
     auto handlers = std::move(completed_);
     completed_.clear();
-    for (auto& h : handlers)
-        h(*this);
+    // One failing handler must not keep the event from the others (a waiting task among them).
+    for (auto& h : handlers) {
+        try {
+            h(*this);
+        } catch (...) {
+            Log::Exception(std::current_exception());
+        }
+    }
 }
 
 } // namespace Engine

@@ -23,6 +23,17 @@ void Runtime::Guard(const std::function<void()>& call)
     }
 }
 
+namespace {
+
+// Keeps the lists in place while callbacks run outside a frame (where destroys compact them).
+struct NotifyScope {
+    explicit NotifyScope(int& depth) : depth_(depth) { ++depth_; }
+    ~NotifyScope() { --depth_; }
+    int& depth_;
+};
+
+} // namespace
+
 template <class F>
 void Runtime::ForEachLive(F&& call)
 {
@@ -105,22 +116,34 @@ void Runtime::RunStarts()
 
 void Runtime::SendFocus(bool hasFocus)
 {
-    ForEachLive([hasFocus](Component& c) { c.OnApplicationFocus(hasFocus); });
+    {
+        NotifyScope scope(notifying_);
+        ForEachLive([hasFocus](Component& c) { c.OnApplicationFocus(hasFocus); });
+    }
+    Compact();
 }
 
 void Runtime::SendPause(bool paused)
 {
-    ForEachLive([paused](Component& c) { c.OnApplicationPause(paused); });
+    {
+        NotifyScope scope(notifying_);
+        ForEachLive([paused](Component& c) { c.OnApplicationPause(paused); });
+    }
+    Compact();
 }
 
 void Runtime::Quit()
 {
     if (quitting_)
         return;
-    size_t n = order_.size();
-    for (size_t i = 0; i < n; ++i)
-        if (Component* c = order_[i]; c && c->awoken_ && c->isActiveAndEnabled())
-            Guard([c] { c->OnApplicationQuit(); });
+    {
+        NotifyScope scope(notifying_);
+        size_t n = order_.size();
+        for (size_t i = 0; i < n; ++i)
+            if (Component* c = order_[i]; c && c->awoken_ && c->isActiveAndEnabled())
+                Guard([c] { c->OnApplicationQuit(); });
+    }
+    Compact();
     quitting_ = true;
     // After the quit handlers, so that what they store is kept too.
     Guard([] { PlayerPrefs::Flush(); });
@@ -128,11 +151,14 @@ void Runtime::Quit()
 
 void Runtime::LoadScene(std::string name)
 {
-    std::vector<SceneObject*> roots;
+    // Weak: an unloaded root's OnDestroy may destroy another root at once.
+    std::vector<Ref<SceneObject>> roots;
     for (const auto& o : objects_)
         if (o && !o->parent() && !o->keep_ && !o->destroying_)
-            roots.push_back(o.get());
-    for (SceneObject* root : roots) {
+            roots.emplace_back(o.get());
+    for (const auto& root : roots) {
+        if (!root)
+            continue;
         if (inFrame_)
             ScheduleDestroy(*root);
         else
@@ -143,16 +169,19 @@ void Runtime::LoadScene(std::string name)
 
 void Runtime::ResetForTests()
 {
-    std::vector<SceneObject*> roots;
+    std::vector<Ref<SceneObject>> roots;
     for (const auto& o : objects_)
         if (o && !o->parent())
-            roots.push_back(o.get());
-    for (SceneObject* root : roots)
-        DestroyNow(*root);
+            roots.emplace_back(o.get());
+    for (const auto& root : roots)
+        if (root)
+            DestroyNow(*root);
+    pumps_.clear();
     pendingDestroy_.clear();
     pendingTokens_.clear();
     objects_.clear();
     order_.clear();
+    dirty_ = false;
     frame_ = -1;
     quitting_ = false;
     inFrame_ = false;
@@ -200,17 +229,21 @@ void Runtime::DestroyNow(Object& object)
 {
     if (!object.IsAlive())
         return;
-    if (auto* o = dynamic_cast<SceneObject*>(&object))
-        DestroyObject(*o);
-    else if (auto* c = dynamic_cast<Component*>(&object))
-        DestroyComponent(*c);
+    {
+        NotifyScope scope(notifying_);
+        if (auto* o = dynamic_cast<SceneObject*>(&object))
+            DestroyObject(*o);
+        else if (auto* c = dynamic_cast<Component*>(&object))
+            DestroyComponent(*c);
+    }
     if (!inFrame_)
         Compact();
 }
 
 void Runtime::DestroyComponent(Component& c)
 {
-    if (c.destroying_)
+    // A component of an object being torn down goes with the object, in its turn.
+    if (c.destroying_ || c.owner_->destroying_)
         return;
     SceneObject& owner = *c.owner_;
     if (&c == owner.transform_ && !owner.destroying_) {
@@ -256,6 +289,13 @@ void Runtime::DestroyObject(SceneObject& root)
             if (c->awoken_)
                 Guard([c] { c->OnDestroy(); });
         }
+    // Objects the callbacks placed below the ones going away go with them.
+    for (SceneObject* o : subtree) {
+        std::vector<Ref<SceneObject>> late(o->children_.begin(), o->children_.end());
+        for (const auto& child : late)
+            if (child && !child->destroying_)
+                DestroyObject(*child);
+    }
     if (SceneObject* p = root.parent_) {
         auto& siblings = p->children_;
         siblings.erase(std::find(siblings.begin(), siblings.end(), &root));
@@ -274,7 +314,7 @@ void Runtime::DestroyObject(SceneObject& root)
 
 void Runtime::Compact()
 {
-    if (!dirty_ || inFrame_)
+    if (!dirty_ || inFrame_ || notifying_ > 0)
         return;
     dirty_ = false;
     std::erase(order_, nullptr);

@@ -87,6 +87,7 @@ private:
     bool inFrame_ = false;
     bool quitting_ = false;
     bool dirty_ = false;
+    int notifying_ = 0; // passes over order_ or the objects running outside a frame
     std::string sceneName_ = "Main";
 };
 

@@ -74,17 +74,28 @@ void SceneObject::SetActive(bool active)
 
 void SceneObject::PropagateActivation(bool nowActive)
 {
-    // Components may add or destroy components while they are notified: walk by index.
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i].get();
-        if (c->destroying_)
+    // Callbacks may add or destroy components and objects, or toggle the object again: walk
+    // what is here now, skip what is gone, and stop once the object no longer has the state
+    // being announced (the later toggle has announced its own).
+    auto life = Life();
+    auto announcing = [&] { return life->alive && !destroying_ && activeInHierarchy() == nowActive; };
+    std::vector<Ref<Component>> components;
+    for (const auto& c : components_)
+        components.emplace_back(c.get());
+    for (const auto& ref : components) {
+        if (!announcing())
+            return;
+        Component* c = ref.get();
+        if (!c || c->destroying_)
             continue;
         if (nowActive) {
             if (!c->awoken_) {
                 c->awoken_ = true;
                 Runtime::Guard([c] { c->Awake(); });
+                if (!ref || c->destroying_ || !announcing())
+                    continue;
             }
-            if (c->enabled_ && !c->onEnableCalled_ && activeInHierarchy()) {
+            if (c->enabled_ && !c->onEnableCalled_) {
                 c->onEnableCalled_ = true;
                 Runtime::Guard([c] { c->OnEnable(); });
             }
@@ -93,19 +104,28 @@ void SceneObject::PropagateActivation(bool nowActive)
             Runtime::Guard([c] { c->OnDisable(); });
         }
     }
-    for (size_t i = 0; i < children_.size(); ++i)
-        if (children_[i]->active_)
-            children_[i]->PropagateActivation(nowActive);
+    std::vector<Ref<SceneObject>> children(children_.begin(), children_.end());
+    for (const auto& ref : children) {
+        if (!announcing())
+            return;
+        SceneObject* child = ref.get();
+        if (child && child->parent_ == this && child->active_)
+            child->PropagateActivation(nowActive);
+    }
 }
 
 void SceneObject::SetParent(SceneObject* parent)
 {
-    if (parent == parent_)
+    // An object being torn down stays where it is: its teardown frees it with its tree.
+    if (parent == parent_ || destroying_)
         return;
     for (SceneObject* p = parent; p; p = p->parent_)
         if (p == this)
             throw std::invalid_argument("SetParent: an object cannot be placed under itself");
     bool was = activeInHierarchy();
+    // An object stays in its scene when it becomes a root: taken out of a kept tree it is kept.
+    if (!parent)
+        keep_ = keepAcrossScenes();
     if (parent_) {
         auto& siblings = parent_->children_;
         siblings.erase(std::find(siblings.begin(), siblings.end(), this));
@@ -144,7 +164,8 @@ void SceneObject::Attach(std::unique_ptr<Component> component)
     c->owner_ = this;
     components_.push_back(std::move(component));
     Runtime::I().Register(*c);
-    if (!activeInHierarchy())
+    // On an object being torn down the component goes with it, unwoken.
+    if (destroying_ || !activeInHierarchy())
         return;
     c->awoken_ = true;
     auto life = c->Life(); // Awake may destroy the component at once
