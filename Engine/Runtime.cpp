@@ -156,15 +156,15 @@ void Runtime::LoadScene(std::string name)
     for (const auto& o : objects_)
         if (o && !o->parent() && !o->keep_ && !o->destroying_)
             roots.emplace_back(o.get());
-    for (const auto& root : roots) {
-        if (!root)
-            continue;
-        if (inFrame_)
-            ScheduleDestroy(*root);
-        else
-            DestroyNow(*root);
-    }
     sceneName_ = std::move(name);
+    if (inFrame_) {
+        // Unloaded at the end of the frame: a root kept across scenes by then stays.
+        sceneUnload_.insert(sceneUnload_.end(), roots.begin(), roots.end());
+        return;
+    }
+    for (const auto& root : roots)
+        if (root)
+            DestroyNow(*root);
 }
 
 void Runtime::ResetForTests()
@@ -179,6 +179,7 @@ void Runtime::ResetForTests()
     pumps_.clear();
     pendingDestroy_.clear();
     pendingTokens_.clear();
+    sceneUnload_.clear();
     objects_.clear();
     order_.clear();
     dirty_ = false;
@@ -213,6 +214,11 @@ void Runtime::ScheduleDestroy(Object& object)
 
 void Runtime::FlushDestroys()
 {
+    auto unload = std::move(sceneUnload_);
+    sceneUnload_.clear();
+    for (const auto& root : unload)
+        if (root && !root->parent() && !root->keep_ && !root->destroying_)
+            ScheduleDestroy(*root);
     // OnDestroy handlers may destroy more: loop until nothing is pending.
     while (!pendingDestroy_.empty()) {
         auto objects = std::move(pendingDestroy_);

@@ -81,6 +81,7 @@ private:
     std::vector<Pump> pumps_;
     std::vector<std::weak_ptr<LifeToken>> pendingTokens_;
     std::vector<Object*> pendingDestroy_;
+    std::vector<Ref<SceneObject>> sceneUnload_;  // roots of a scene load asked for in this frame
     uint64_t nextPump_ = 1;
     uint64_t nextOrder_ = 0;
     int frame_ = -1;

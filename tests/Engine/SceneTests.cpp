@@ -541,15 +541,18 @@ TEST_F(SceneTest, SceneLoadDuringAFrameUnloadsAtItsEnd)
     auto& old = AddHook(SceneObject::Create("old"), "old");
     Runtime::I().Step();
     Ref<SceneObject> fresh;
-    old.onUpdate = [&fresh](Hook& h) {
+    Ref<SceneObject> keptLate(SceneObject::Create("kept late"));
+    old.onUpdate = [&fresh, &keptLate](Hook& h) {
         h.onUpdate = nullptr;
         Runtime::I().LoadScene("Next");
         fresh = SceneObject::Create("fresh");
+        SceneObject::DontDestroyOnLoad(*keptLate);
     };
     g_calls.clear();
     Runtime::I().Step();
     EXPECT_EQ(g_calls, (Calls{"old.Update", "old.LateUpdate", "old.OnDisable", "old.OnDestroy"}));
     EXPECT_TRUE(fresh) << "made for the new scene after the load was asked";
+    EXPECT_TRUE(keptLate) << "kept across scenes before the frame ended";
     EXPECT_EQ(Runtime::I().sceneName(), "Next");
 }
 
