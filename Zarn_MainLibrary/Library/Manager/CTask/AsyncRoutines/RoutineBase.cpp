@@ -29,14 +29,7 @@ RoutineBase* RoutineBase::Current()
     return stack.empty() ? nullptr : stack.back().routine;
 }
 
-void RoutineBase::Start()
-{
-    if (!manager)
-        throw std::runtime_error("Routine is not associated with a manager!");
-    if (state != State::NotStarted)
-        return;
-    Step();
-}
+void RoutineBase::ThrowNoManager() { throw std::runtime_error("Routine is not associated with a manager!"); }
 
 void RoutineBase::Step()
 {
@@ -136,14 +129,19 @@ std::vector<RoutineBase*> RoutineBase::Children() const
 
 [[gnu::always_inline]] inline void RoutineBase::Finish()
 {
+    // Nobody waits yet: an awaited child that finished in its first step.
+    if (!onFinish) {
+        Stop();
+        return;
+    }
     if (onFinish.IsDirect()) {
         Continuation::Direct next = onFinish.TakeDirect();
-        Stop(nullptr);
+        Stop();
         next();
         return;
     }
     Continuation continuation = onFinish.Take();
-    Stop(nullptr);
+    Stop();
     if (continuation)
         continuation();
 }
@@ -169,7 +167,7 @@ void RoutineBase::ReleaseAllChildren()
 
 void RoutineBase::Reset()
 {
-    Stop(nullptr);
+    Stop();
     state = State::NotStarted;
     SetBody(nullptr);
     // Released by someone other than its parent (a holder calling Release): leave the

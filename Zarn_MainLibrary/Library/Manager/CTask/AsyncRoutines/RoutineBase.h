@@ -121,7 +121,7 @@ public:
 
     void Start();
     void Step();
-    void Stop() { Stop(nullptr); }
+    void Stop();
     static void Release(RoutineBase* routine);
     // The one continuation; a second registration replaces the first.
     void OnCompleted(Continuation continuation) { onFinish.Set(std::move(continuation)); }
@@ -252,6 +252,7 @@ private:
     static RoutineBase* CurrentForNew() { return CurrentForNew(shared()); }
     static RoutineBase* CurrentForNew(Shared& state);
     [[noreturn]] static void ThrowDead();
+    [[noreturn]] static void ThrowNoManager();
     void Setup(bool yield, RoutineBase* newParent, uint64_t newId);
     void AppendChild(RoutineBase* child);
     void UnlinkChild(RoutineBase* child);
@@ -321,6 +322,15 @@ inline Internal::TypedPool<RoutineBase::IStateMachineRef>& RoutineBase::stateMac
 inline Internal::TypedPool<RoutineBase>& RoutineBase::pool() { return shared().pool; }
 inline Internal::TypedPool<IResumerBase>& RoutineBase::resumerPool() { return shared().resumerPool; }
 
+// Every await starts the awaited task: its checks are inline.
+inline void RoutineBase::Start()
+{
+    if (!manager)
+        ThrowNoManager();
+    if (state == State::NotStarted)
+        Step();
+}
+
 inline void RoutineBase::Stop(const std::exception_ptr& error)
 {
     id = 0;
@@ -328,6 +338,16 @@ inline void RoutineBase::Stop(const std::exception_ptr& error)
     onFinish.Clear();
     if (onStop)
         RunStopCallback(error);
+}
+
+// The same with no exception, which is only made when a stop callback is there to take it.
+inline void RoutineBase::Stop()
+{
+    id = 0;
+    ReleaseChildren();
+    onFinish.Clear();
+    if (onStop)
+        RunStopCallback(nullptr);
 }
 
 inline RoutineBase* RoutineBase::CurrentForNew(Shared& state)
