@@ -165,39 +165,6 @@ void RoutineBase::ReleaseAllChildren()
     }
 }
 
-void RoutineBase::Reset()
-{
-    Stop();
-    state = State::NotStarted;
-    SetBody(nullptr);
-    // Released by someone other than its parent (a holder calling Release): leave the
-    // parent's list too, or the parent would later release a new use of this object.
-    SetParent(nullptr);
-    manager = nullptr;
-}
-
-void RoutineBase::ReleaseBox(IStateMachineRef* box)
-{
-    box->Clear();
-    stateMachinePool().Release(box);
-}
-
-void RoutineBase::Release(RoutineBase* routine)
-{
-    if (!routine || routine->IsIdleInPool())
-        return;
-    routine->Reset();
-    pool().Release(routine);
-}
-
-void RoutineBase::GiveBackBox(IStateMachineRef* old)
-{
-    if (old->running)
-        old->releasePending = true;
-    else
-        ReleaseBox(old);
-}
-
 void RoutineBase::OnException(std::exception_ptr error)
 {
     RoutineBase* root = this;

@@ -322,6 +322,41 @@ inline Internal::TypedPool<RoutineBase::IStateMachineRef>& RoutineBase::stateMac
 inline Internal::TypedPool<RoutineBase>& RoutineBase::pool() { return shared().pool; }
 inline Internal::TypedPool<IResumerBase>& RoutineBase::resumerPool() { return shared().resumerPool; }
 
+// Every awaited child is released, and its body given back, at the end of its parent's
+// step: that path is inline up to the frame's destruction.
+inline void RoutineBase::Reset()
+{
+    Stop();
+    state = State::NotStarted;
+    SetBody(nullptr);
+    // Released by someone other than its parent (a holder calling Release): leave the
+    // parent's list too, or the parent would later release a new use of this object.
+    SetParent(nullptr);
+    manager = nullptr;
+}
+
+inline void RoutineBase::Release(RoutineBase* routine)
+{
+    if (!routine || routine->IsIdleInPool())
+        return;
+    routine->Reset();
+    pool().Release(routine);
+}
+
+inline void RoutineBase::GiveBackBox(IStateMachineRef* old)
+{
+    if (old->running)
+        old->releasePending = true;
+    else
+        ReleaseBox(old);
+}
+
+inline void RoutineBase::ReleaseBox(IStateMachineRef* box)
+{
+    box->Clear();
+    stateMachinePool().Release(box);
+}
+
 // Every await starts the awaited task: its checks are inline.
 inline void RoutineBase::Start()
 {
