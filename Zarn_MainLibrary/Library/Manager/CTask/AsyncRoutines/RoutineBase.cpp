@@ -96,7 +96,7 @@ std::vector<RoutineBase*> RoutineBase::Children() const
 {
     for (RoutineBase* child = firstChild; child;) {
         if (child->id != 0) {
-            child->Stop();
+            StopLiveChild(child);
             if (child->parent != this) {
                 child = firstChild;
                 continue;
@@ -140,6 +140,14 @@ std::vector<RoutineBase*> RoutineBase::Children() const
         next();
         return;
     }
+    FinishWithCallback();
+}
+
+// The rarer cases of a step, kept out of its path so that the common one stays short.
+[[gnu::noinline]] void RoutineBase::StopLiveChild(RoutineBase* child) { child->Stop(); }
+
+[[gnu::noinline]] void RoutineBase::FinishWithCallback()
+{
     Continuation continuation = onFinish.Take();
     Stop();
     if (continuation)

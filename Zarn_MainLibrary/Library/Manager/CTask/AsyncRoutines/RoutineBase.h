@@ -266,6 +266,8 @@ private:
     void ReleaseDeadChildren();
     void RunBody();
     void Finish();
+    void FinishWithCallback();
+    static void StopLiveChild(RoutineBase* child);
     static void GiveBackBox(IStateMachineRef* old);
     static void ReleaseBox(IStateMachineRef* box);
     void RunStopCallback(const std::exception_ptr& error);
