@@ -348,12 +348,14 @@ Interleaved MeasureInterleaved(Pooled& pooled)
 // The ratios of the last run of each pooled row, for the summary line.
 struct Ratios {
     double vsCoroutine = 0, vsCallbacks = 0;
+    bool allocated = false;
 };
 Ratios g_eventRatios, g_syncRatios;
 
 template <class Pooled, class Plain, class Callbacks>
 void PooledRow(benchmark::State& state, Ratios* ratios)
 {
+    *ratios = {};
     Pooled chain;
     WarmUpChain(chain);
 
@@ -367,6 +369,7 @@ void PooledRow(benchmark::State& state, Ratios* ratios)
     benchmark::DoNotOptimize(chain.sum);
     ReportPerAwait<Pooled>(state, ns, allocations);
     if (allocations != 0 || Internal::FramePool::HeapCount() != framesBefore || routinesAfter != routinesBefore) {
+        ratios->allocated = true;
         state.SkipWithError("the pooled task allocated on the heap in steady state");
         return;
     }
@@ -391,10 +394,12 @@ void BaselineRow(benchmark::State& state)
 
 void PrintRatio(const char* scenario, const Ratios& ratios)
 {
-    if (ratios.vsCoroutine == 0)
-        std::printf("  %s: not measured", scenario);
+    if (ratios.allocated)
+        std::printf(" %s FAILED: allocated on the heap", scenario);
+    else if (ratios.vsCoroutine == 0)
+        std::printf(" %s not measured", scenario);
     else
-        std::printf("  %s: %.2f x coroutine, %.2f x callbacks", scenario, ratios.vsCoroutine, ratios.vsCallbacks);
+        std::printf(" %s %.2fx coroutine, %.2fx callbacks", scenario, ratios.vsCoroutine, ratios.vsCallbacks);
 }
 
 } // namespace
