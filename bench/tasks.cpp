@@ -1,18 +1,28 @@
-// The task runtime against two baselines measured in the same run: one create-await-finish
-// of a child task whose finish comes from an outside event (the common shape of an async
-// step), and the heap allocations each such await costs.
+// The task runtime against two baselines measured in the same run: the time of one
+// create-await-finish of a child task, and the heap allocations each such await costs, in
+// two shapes of an async step:
 //
-//   pooled     CTask<int> child of a CTask root, finished through a pooled resumer
-//   coroutine  a plain lazy coroutine task, frames from the heap, finished the same way
+//   event  the child's finish comes from an outside event (the child awaits a resumer that
+//          the event resumes; the parent then makes and awaits the next child)
+//   sync   the child finishes in its first step: it computes and returns a value, and the
+//          parent, woken once by the event, makes and awaits SyncAwaits of them in a row
+//
+// Three chains of each:
+//
+//   pooled     CTask<int> children of a CTask root, woken through a pooled resumer
+//   coroutine  a plain lazy coroutine task, frames from the heap, woken the same way
 //   callbacks  the same chain written as std::function continuations
 //
-// The pooled task must allocate nothing in steady state; its benchmark fails if it does. Its
-// row shows its time as ratios against the baselines (vs_coroutine, vs_callbacks: below 1 is
-// faster), measured in rounds that take turns between the three chains, best round of each,
-// so that a change in the machine's load between rows does not move the ratios.
+// The pooled task must allocate nothing in steady state; its rows fail if it does. Every row
+// shows ns_per_await (one child create-await-finish; in the sync rows the one event wake is
+// shared by SyncAwaits children); the pooled rows show their time as ratios against the
+// baselines of the same scenario (vs_coroutine, vs_callbacks: below 1 is faster), measured in
+// rounds that take turns between the three chains, best round of each, so that a change in
+// the machine's load between rows does not move the ratios. The last line sums them up.
 #include <benchmark/benchmark.h>
 
 #include <coroutine>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
@@ -61,12 +71,9 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 namespace {
 
 constexpr int WarmUp = 64;
-
-void ReportAllocations(benchmark::State& state, unsigned long long allocations)
-{
-    state.counters["allocs_per_await"] =
-        benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
-}
+// Child awaits of the sync scenario per event wake: enough that the wake is a small share of
+// each await, few enough that the dead children a step keeps until its end stay in cache.
+constexpr int SyncAwaits = 64;
 
 // Nanoseconds of the process's CPU time (one thread runs here), so that other work on the
 // machine counts less.
@@ -88,13 +95,26 @@ CTask<> PooledParent(IResumer<>* event, long* sum)
         *sum += co_await PooledChild(event);
 }
 
-// Each chain is a parent that awaits a new child forever; Resume finishes the waiting child
-// and the parent makes and awaits the next one.
+CTask<int> PooledSyncChild(int value) { co_return value + 1; }
+
+CTask<> PooledSyncParent(IResumer<>* event, long* sum)
+{
+    for (;;) {
+        co_await *event;
+        for (int i = 0; i < SyncAwaits; ++i)
+            *sum += co_await PooledSyncChild(i);
+    }
+}
+
+// Each chain is a parent that awaits new children forever; Resume wakes it through the
+// event, and it goes on until it waits for the event again.
+template <CTask<> (*Parent)(IResumer<>*, long*), int Awaits>
 struct PooledChain {
+    static constexpr int AwaitsPerResume = Awaits;
     RoutineManager manager;
     IResumer<>& event = RoutineBase::GetResumer();
     long sum = 0;
-    CTaskHandle root = manager.RunHandle(PooledParent(&event, &sum));
+    CTaskHandle root = manager.RunHandle(Parent(&event, &sum));
 
     ~PooledChain()
     {
@@ -104,6 +124,9 @@ struct PooledChain {
     }
     void Resume() { event.Resume(); }
 };
+
+using PooledEventChain = PooledChain<PooledParent, 1>;
+using PooledSyncChain = PooledChain<PooledSyncParent, SyncAwaits>;
 
 // ---- Baseline: a plain heap-allocated lazy coroutine task ---------------------------------
 
@@ -172,14 +195,30 @@ Lazy<int> PlainParent(PlainEvent* event, long* sum)
         *sum += co_await PlainChild(event);
 }
 
+Lazy<int> PlainSyncChild(int value) { co_return value + 1; }
+
+Lazy<int> PlainSyncParent(PlainEvent* event, long* sum)
+{
+    for (;;) {
+        co_await *event;
+        for (int i = 0; i < SyncAwaits; ++i)
+            *sum += co_await PlainSyncChild(i);
+    }
+}
+
+template <Lazy<int> (*Parent)(PlainEvent*, long*), int Awaits>
 struct PlainChain {
+    static constexpr int AwaitsPerResume = Awaits;
     PlainEvent event;
     long sum = 0;
-    Lazy<int> root = PlainParent(&event, &sum);
+    Lazy<int> root = Parent(&event, &sum);
 
     PlainChain() { root.StartRoot(); }
     void Resume() { event.Resume(); }
 };
+
+using PlainEventChain = PlainChain<PlainParent, 1>;
+using PlainSyncChain = PlainChain<PlainSyncParent, SyncAwaits>;
 
 // ---- Baseline: a chain of std::function callbacks -----------------------------------------
 
@@ -210,14 +249,34 @@ struct CallbackParent {
     }
 };
 
+// Kept a call of its own, as the coroutine children are: inlined, the compiler would see
+// through the callback and fold the whole chain into an addition.
+[[gnu::noinline]] void CallbackSyncChild(int value, std::function<void(int)> done) { done(value + 1); }
+
+struct CallbackSyncParent {
+    CallbackEvent* event;
+    long* sum;
+    void Next()
+    {
+        for (int i = 0; i < SyncAwaits; ++i)
+            CallbackSyncChild(i, [sum = sum](int value) { *sum += value; });
+        event->waiting = [this] { Next(); };
+    }
+};
+
+template <class Parent, int Awaits>
 struct CallbackChain {
+    static constexpr int AwaitsPerResume = Awaits;
     CallbackEvent event;
     long sum = 0;
-    CallbackParent parent{&event, &sum};
+    Parent parent{&event, &sum};
 
     CallbackChain() { parent.Next(); }
     void Resume() { event.Resume(); }
 };
+
+using CallbackEventChain = CallbackChain<CallbackParent, 1>;
+using CallbackSyncChain = CallbackChain<CallbackSyncParent, SyncAwaits>;
 
 // ---- Measuring ----------------------------------------------------------------------------
 
@@ -226,6 +285,14 @@ void WarmUpChain(Chain& chain)
 {
     for (int i = 0; i < WarmUp; ++i)
         chain.Resume();
+}
+
+template <class Chain>
+void ReportPerAwait(benchmark::State& state, double nsPerResume, unsigned long long allocations)
+{
+    const double awaits = static_cast<double>(state.iterations()) * Chain::AwaitsPerResume;
+    state.counters["ns_per_await"] = benchmark::Counter(nsPerResume / Chain::AwaitsPerResume);
+    state.counters["allocs_per_await"] = benchmark::Counter(static_cast<double>(allocations) / awaits);
 }
 
 // Nanoseconds per Resume over the benchmark loop.
@@ -238,36 +305,38 @@ double TimeLoop(benchmark::State& state, Chain& chain)
     return (CpuNs() - start) / static_cast<double>(state.iterations());
 }
 
-// The best nanoseconds per Resume of each chain over rounds that take turns between them, so
-// that all three are measured under the same conditions of the machine.
+// The best nanoseconds per child await of each chain over rounds that take turns between
+// them, so that all three are measured under the same conditions of the machine.
 struct Interleaved {
     double pooled = 0, coroutine = 0, callbacks = 0;
 };
 
 template <class Chain>
-void TimeRound(Chain& chain, int iterations, double& best)
+void TimeRound(Chain& chain, double& best)
 {
+    constexpr int AwaitsPerRound = 20000;
+    constexpr int Resumes = AwaitsPerRound / Chain::AwaitsPerResume;
     const double start = CpuNs();
-    for (int i = 0; i < iterations; ++i)
+    for (int i = 0; i < Resumes; ++i)
         chain.Resume();
-    const double ns = (CpuNs() - start) / iterations;
+    const double ns = (CpuNs() - start) / (Resumes * Chain::AwaitsPerResume);
     if (best == 0 || ns < best)
         best = ns;
 }
 
-Interleaved MeasureInterleaved(PooledChain& pooled)
+template <class Pooled, class Plain, class Callbacks>
+Interleaved MeasureInterleaved(Pooled& pooled)
 {
     constexpr int Rounds = 30;
-    constexpr int Iterations = 20000;
-    PlainChain coroutine;
-    CallbackChain callbacks;
+    Plain coroutine;
+    Callbacks callbacks;
     WarmUpChain(coroutine);
     WarmUpChain(callbacks);
     Interleaved best;
     for (int round = 0; round < Rounds; ++round) {
-        TimeRound(pooled, Iterations, best.pooled);
-        TimeRound(coroutine, Iterations, best.coroutine);
-        TimeRound(callbacks, Iterations, best.callbacks);
+        TimeRound(pooled, best.pooled);
+        TimeRound(coroutine, best.coroutine);
+        TimeRound(callbacks, best.callbacks);
     }
     benchmark::DoNotOptimize(coroutine.sum);
     benchmark::DoNotOptimize(callbacks.sum);
@@ -276,53 +345,86 @@ Interleaved MeasureInterleaved(PooledChain& pooled)
 
 // ---- The rows -----------------------------------------------------------------------------
 
-void BM_PooledTask(benchmark::State& state)
+// The ratios of the last run of each pooled row, for the summary line.
+struct Ratios {
+    double vsCoroutine = 0, vsCallbacks = 0;
+    bool allocated = false;
+};
+Ratios g_eventRatios, g_syncRatios;
+
+template <class Pooled, class Plain, class Callbacks>
+void PooledRow(benchmark::State& state, Ratios* ratios)
 {
-    PooledChain chain;
+    *ratios = {};
+    Pooled chain;
     WarmUpChain(chain);
 
     const auto framesBefore = Internal::FramePool::HeapCount();
     const int routinesBefore = RoutineBase::RoutinePool().IdleCount() + RoutineBase::RoutinePool().LiveCount();
     const unsigned long long before = g_allocations;
-    TimeLoop(state, chain);
+    const double ns = TimeLoop(state, chain);
     const unsigned long long allocations = g_allocations - before;
     const int routinesAfter = RoutineBase::RoutinePool().IdleCount() + RoutineBase::RoutinePool().LiveCount();
 
     benchmark::DoNotOptimize(chain.sum);
-    ReportAllocations(state, allocations);
+    ReportPerAwait<Pooled>(state, ns, allocations);
     if (allocations != 0 || Internal::FramePool::HeapCount() != framesBefore || routinesAfter != routinesBefore) {
+        ratios->allocated = true;
         state.SkipWithError("the pooled task allocated on the heap in steady state");
         return;
     }
-    const Interleaved best = MeasureInterleaved(chain);
-    state.counters["vs_coroutine"] = best.pooled / best.coroutine;
-    state.counters["vs_callbacks"] = best.pooled / best.callbacks;
+    const Interleaved best = MeasureInterleaved<Pooled, Plain, Callbacks>(chain);
+    ratios->vsCoroutine = best.pooled / best.coroutine;
+    ratios->vsCallbacks = best.pooled / best.callbacks;
+    state.counters["vs_coroutine"] = ratios->vsCoroutine;
+    state.counters["vs_callbacks"] = ratios->vsCallbacks;
 }
 
-void BM_PlainCoroutine(benchmark::State& state)
+template <class Chain>
+void BaselineRow(benchmark::State& state)
 {
-    PlainChain chain;
+    Chain chain;
     WarmUpChain(chain);
     const unsigned long long before = g_allocations;
-    TimeLoop(state, chain);
+    const double ns = TimeLoop(state, chain);
+    const unsigned long long allocations = g_allocations - before;
     benchmark::DoNotOptimize(chain.sum);
-    ReportAllocations(state, g_allocations - before);
+    ReportPerAwait<Chain>(state, ns, allocations);
 }
 
-void BM_Callbacks(benchmark::State& state)
+void PrintRatio(const char* scenario, const Ratios& ratios)
 {
-    CallbackChain chain;
-    WarmUpChain(chain);
-    const unsigned long long before = g_allocations;
-    TimeLoop(state, chain);
-    benchmark::DoNotOptimize(chain.sum);
-    ReportAllocations(state, g_allocations - before);
+    if (ratios.allocated)
+        std::printf(" %s FAILED: allocated on the heap", scenario);
+    else if (ratios.vsCoroutine == 0)
+        std::printf(" %s not measured", scenario);
+    else
+        std::printf(" %s %.2fx coroutine, %.2fx callbacks", scenario, ratios.vsCoroutine, ratios.vsCallbacks);
 }
 
 } // namespace
 
-BENCHMARK(BM_PlainCoroutine);
-BENCHMARK(BM_Callbacks);
-BENCHMARK(BM_PooledTask);
+int main(int argc, char** argv)
+{
+    benchmark::RegisterBenchmark("BM_PlainCoroutine", BaselineRow<PlainEventChain>);
+    benchmark::RegisterBenchmark("BM_Callbacks", BaselineRow<CallbackEventChain>);
+    benchmark::RegisterBenchmark("BM_PooledTask", PooledRow<PooledEventChain, PlainEventChain, CallbackEventChain>,
+                                 &g_eventRatios);
+    benchmark::RegisterBenchmark("BM_PlainCoroutine_Sync", BaselineRow<PlainSyncChain>);
+    benchmark::RegisterBenchmark("BM_Callbacks_Sync", BaselineRow<CallbackSyncChain>);
+    benchmark::RegisterBenchmark("BM_PooledTask_Sync", PooledRow<PooledSyncChain, PlainSyncChain, CallbackSyncChain>,
+                                 &g_syncRatios);
 
-BENCHMARK_MAIN();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    std::printf("pooled task per child await:");
+    PrintRatio("event", g_eventRatios);
+    std::printf(";");
+    PrintRatio("sync", g_syncRatios);
+    std::printf("\n");
+    return 0;
+}

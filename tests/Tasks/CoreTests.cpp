@@ -707,6 +707,45 @@ TEST(PoolTest, ReleasingAnIdleObjectAgainDoesNothing)
     pool.Release(second);
 }  // the pool deletes each idle object once
 
+struct PooledThing : Internal::Poolable {
+    virtual ~PooledThing() = default;
+};
+struct ThingA final : PooledThing {};
+struct ThingB final : PooledThing {};
+
+// Idle objects wait per concrete type, the last given back first; a second release of an
+// idle object is ignored; Clear drops the idle ones for good.
+TEST(TypedPoolTest, HandsBackTheLastIdleObjectOfItsTypeAndClearDropsTheIdleOnes)
+{
+    Internal::TypedPool<PooledThing> pool;
+    ThingA* a1 = pool.Get<ThingA>();
+    ThingA* a2 = pool.Get<ThingA>();
+    ThingB* b = pool.Get<ThingB>();
+    pool.Release(a1);
+    pool.Release(b);
+    pool.Release(a2);
+    pool.Release(a1);
+    EXPECT_EQ(pool.Report(), "0/3");
+    EXPECT_EQ(pool.Get<ThingA>(), a2);
+    EXPECT_EQ(pool.Get<ThingB>(), b);
+    EXPECT_EQ(pool.Get<ThingA>(), a1);
+    EXPECT_EQ(pool.Report(), "3/0");
+
+    pool.Release(a1);
+    pool.Release(b);
+    pool.Clear();
+    EXPECT_EQ(pool.Report(), "1/0");
+    ThingA* fresh = pool.Get<ThingA>();
+    EXPECT_NE(fresh, a1) << "a dropped object is never handed out again";
+    pool.Release(a1);
+    EXPECT_EQ(pool.Report(), "2/0");
+    pool.Release(fresh);
+    pool.Release(a2);
+    EXPECT_EQ(pool.Report(), "0/2");
+    EXPECT_EQ(pool.Get<ThingA>(), a2);
+    EXPECT_EQ(pool.Get<ThingA>(), fresh);
+}
+
 // A child that stopped itself is dead: the next task its body makes raises "Routine is dead!",
 // which stops the tree from its root like any other failure of a body.
 TEST_F(TaskTest, DeadRoutineErrorInAChildReachesTheRoot)

@@ -29,14 +29,7 @@ RoutineBase* RoutineBase::Current()
     return stack.empty() ? nullptr : stack.back().routine;
 }
 
-void RoutineBase::Start()
-{
-    if (!manager)
-        throw std::runtime_error("Routine is not associated with a manager!");
-    if (state != State::NotStarted)
-        return;
-    Step();
-}
+void RoutineBase::ThrowNoManager() { throw std::runtime_error("Routine is not associated with a manager!"); }
 
 void RoutineBase::Step()
 {
@@ -103,7 +96,7 @@ std::vector<RoutineBase*> RoutineBase::Children() const
 {
     for (RoutineBase* child = firstChild; child;) {
         if (child->id != 0) {
-            child->Stop();
+            StopLiveChild(child);
             if (child->parent != this) {
                 child = firstChild;
                 continue;
@@ -136,14 +129,27 @@ std::vector<RoutineBase*> RoutineBase::Children() const
 
 [[gnu::always_inline]] inline void RoutineBase::Finish()
 {
+    // Nobody waits yet: an awaited child that finished in its first step.
+    if (!onFinish) {
+        Stop();
+        return;
+    }
     if (onFinish.IsDirect()) {
         Continuation::Direct next = onFinish.TakeDirect();
-        Stop(nullptr);
+        Stop();
         next();
         return;
     }
+    FinishWithCallback();
+}
+
+// The rarer cases of a step, kept out of its path so that the common one stays short.
+[[gnu::noinline]] void RoutineBase::StopLiveChild(RoutineBase* child) { child->Stop(); }
+
+[[gnu::noinline]] void RoutineBase::FinishWithCallback()
+{
     Continuation continuation = onFinish.Take();
-    Stop(nullptr);
+    Stop();
     if (continuation)
         continuation();
 }
@@ -165,39 +171,6 @@ void RoutineBase::ReleaseAllChildren()
         child->parent = nullptr;
         Release(child);
     }
-}
-
-void RoutineBase::Reset()
-{
-    Stop(nullptr);
-    state = State::NotStarted;
-    SetBody(nullptr);
-    // Released by someone other than its parent (a holder calling Release): leave the
-    // parent's list too, or the parent would later release a new use of this object.
-    SetParent(nullptr);
-    manager = nullptr;
-}
-
-void RoutineBase::ReleaseBox(IStateMachineRef* box)
-{
-    box->Clear();
-    stateMachinePool().Release(box);
-}
-
-void RoutineBase::Release(RoutineBase* routine)
-{
-    if (!routine || routine->IsIdleInPool())
-        return;
-    routine->Reset();
-    pool().Release(routine);
-}
-
-void RoutineBase::GiveBackBox(IStateMachineRef* old)
-{
-    if (old->running)
-        old->releasePending = true;
-    else
-        ReleaseBox(old);
 }
 
 void RoutineBase::OnException(std::exception_ptr error)

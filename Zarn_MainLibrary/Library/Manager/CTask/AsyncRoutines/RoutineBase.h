@@ -121,7 +121,7 @@ public:
 
     void Start();
     void Step();
-    void Stop() { Stop(nullptr); }
+    void Stop();
     static void Release(RoutineBase* routine);
     // The one continuation; a second registration replaces the first.
     void OnCompleted(Continuation continuation) { onFinish.Set(std::move(continuation)); }
@@ -252,6 +252,7 @@ private:
     static RoutineBase* CurrentForNew() { return CurrentForNew(shared()); }
     static RoutineBase* CurrentForNew(Shared& state);
     [[noreturn]] static void ThrowDead();
+    [[noreturn]] static void ThrowNoManager();
     void Setup(bool yield, RoutineBase* newParent, uint64_t newId);
     void AppendChild(RoutineBase* child);
     void UnlinkChild(RoutineBase* child);
@@ -265,6 +266,8 @@ private:
     void ReleaseDeadChildren();
     void RunBody();
     void Finish();
+    void FinishWithCallback();
+    static void StopLiveChild(RoutineBase* child);
     static void GiveBackBox(IStateMachineRef* old);
     static void ReleaseBox(IStateMachineRef* box);
     void RunStopCallback(const std::exception_ptr& error);
@@ -321,6 +324,50 @@ inline Internal::TypedPool<RoutineBase::IStateMachineRef>& RoutineBase::stateMac
 inline Internal::TypedPool<RoutineBase>& RoutineBase::pool() { return shared().pool; }
 inline Internal::TypedPool<IResumerBase>& RoutineBase::resumerPool() { return shared().resumerPool; }
 
+// Every awaited child is released, and its body given back, at the end of its parent's
+// step: that path is inline up to the frame's destruction.
+inline void RoutineBase::Reset()
+{
+    Stop();
+    state = State::NotStarted;
+    SetBody(nullptr);
+    // Released by someone other than its parent (a holder calling Release): leave the
+    // parent's list too, or the parent would later release a new use of this object.
+    SetParent(nullptr);
+    manager = nullptr;
+}
+
+inline void RoutineBase::Release(RoutineBase* routine)
+{
+    if (!routine || routine->IsIdleInPool())
+        return;
+    routine->Reset();
+    pool().Release(routine);
+}
+
+inline void RoutineBase::GiveBackBox(IStateMachineRef* old)
+{
+    if (old->running)
+        old->releasePending = true;
+    else
+        ReleaseBox(old);
+}
+
+inline void RoutineBase::ReleaseBox(IStateMachineRef* box)
+{
+    box->Clear();
+    stateMachinePool().Release(box);
+}
+
+// Every await starts the awaited task: its checks are inline.
+inline void RoutineBase::Start()
+{
+    if (!manager)
+        ThrowNoManager();
+    if (state == State::NotStarted)
+        Step();
+}
+
 inline void RoutineBase::Stop(const std::exception_ptr& error)
 {
     id = 0;
@@ -328,6 +375,16 @@ inline void RoutineBase::Stop(const std::exception_ptr& error)
     onFinish.Clear();
     if (onStop)
         RunStopCallback(error);
+}
+
+// The same with no exception, which is only made when a stop callback is there to take it.
+inline void RoutineBase::Stop()
+{
+    id = 0;
+    ReleaseChildren();
+    onFinish.Clear();
+    if (onStop)
+        RunStopCallback(nullptr);
 }
 
 inline RoutineBase* RoutineBase::CurrentForNew(Shared& state)

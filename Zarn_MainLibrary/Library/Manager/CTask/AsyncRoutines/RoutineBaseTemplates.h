@@ -10,7 +10,7 @@
 namespace Zarn::Tasks {
 
 template <class T>
-T* RoutineBase::Get(bool yield)
+[[gnu::always_inline]] inline T* RoutineBase::Get(bool yield)
 {
     Shared& state = shared();
     RoutineBase* newParent = CurrentForNew(state);

@@ -2,10 +2,10 @@
 
 namespace Zarn::Tasks::Internal {
 
-std::vector<const void*>& Graveyard()
+std::vector<const void*>& KeptObjects()
 {
-    static auto* graveyard = new std::vector<const void*>;
-    return *graveyard;
+    static auto* kept = new std::vector<const void*>;
+    return *kept;
 }
 
 uint64_t NextPoolSerial()

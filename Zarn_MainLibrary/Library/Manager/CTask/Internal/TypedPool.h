@@ -13,8 +13,9 @@
 namespace Zarn::Tasks::Internal {
 
 // Marks whether an object is idle in its pool, so that a second release of one use is a
-// no-op instead of a second copy on the stack, and remembers the stack it came from, so that
-// giving it back needs no type lookup.
+// no-op instead of a second copy on the stack, remembers the stack it came from, so that
+// giving it back needs no type lookup, and links it to the next idle object of that stack:
+// taking and giving back are a few stores, and never grow a container.
 class Poolable {
 public:
     bool IsIdleInPool() const { return idleInPool_; }
@@ -24,11 +25,14 @@ private:
     friend class TypedPool;
     const void* homePool_ = nullptr;
     void* homeStack_ = nullptr;
+    Poolable* nextIdle_ = nullptr;
     bool idleInPool_ = false;
 };
 
-// Objects dropped by Clear: unreachable for the pools, but kept alive for the process.
-std::vector<const void*>& Graveyard();
+// Every object a pool ever made. Pooled objects are never deleted, and this keeps them
+// reachable for the process while nobody holds them: dropped by Clear, or handed out and
+// never given back (a resumer whose waiter was stopped).
+std::vector<const void*>& KeptObjects();
 // One counter for the whole process (not one per shared library), starting at 1.
 uint64_t NextPoolSerial();
 
@@ -45,15 +49,17 @@ public:
         ++liveCount;
         Stack& stack = StackOf<T>();
         T* object;
-        if (stack.empty()) {
-            object = new T();
+        if (Poolable* top = stack.top) {
+            object = static_cast<T*>(top);
+            stack.top = top->nextIdle_;
+            --stack.count;
         } else {
-            object = static_cast<T*>(stack.back());
-            stack.pop_back();
+            object = new T();
+            KeptObjects().push_back(object);
+            object->homePool_ = this;
+            object->homeStack_ = &stack;
         }
         object->idleInPool_ = false;
-        object->homePool_ = this;
-        object->homeStack_ = &stack;
         return object;
     }
 
@@ -64,8 +70,14 @@ public:
             return;
         --liveCount;
         object->idleInPool_ = true;
-        Stack& stack = object->homePool_ == this ? *static_cast<Stack*>(object->homeStack_) : StackFor(typeid(*object));
-        stack.push_back(object);
+        if (object->homePool_ != this) {
+            object->homePool_ = this;
+            object->homeStack_ = &StackFor(typeid(*object));
+        }
+        Stack& stack = *static_cast<Stack*>(object->homeStack_);
+        object->nextIdle_ = stack.top;
+        stack.top = object;
+        ++stack.count;
     }
 
     // Drops every idle object from reach. The stacks themselves stay: objects in use still
@@ -73,9 +85,8 @@ public:
     void Clear()
     {
         for (auto& stack : stacks) {
-            for (I* object : *stack)
-                Graveyard().push_back(object);
-            stack->clear();
+            stack->top = nullptr;
+            stack->count = 0;
         }
     }
 
@@ -86,7 +97,7 @@ public:
     {
         size_t n = 0;
         for (const auto& stack : stacks)
-            n += stack->size();
+            n += stack->count;
         return static_cast<int32_t>(n);
     }
 
@@ -98,7 +109,11 @@ public:
     }
 
 private:
-    using Stack = std::vector<I*>;
+    // The idle objects of one concrete type, the one given back last on top.
+    struct Stack {
+        Poolable* top = nullptr;
+        size_t count = 0;
+    };
     struct Entry {
         const std::type_info* type;
         Stack* stack;
