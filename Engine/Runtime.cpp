@@ -149,6 +149,19 @@ void Runtime::Quit()
     Guard([] { PlayerPrefs::Flush(); });
 }
 
+void Runtime::Shutdown()
+{
+    Quit();
+    std::vector<Ref<SceneObject>> roots;
+    for (const auto& o : objects_)
+        if (o && !o->parent() && !o->destroying_)
+            roots.emplace_back(o.get());
+    for (const auto& root : roots)
+        if (root)
+            DestroyNow(*root);
+    Guard([] { PlayerPrefs::Flush(); });
+}
+
 void Runtime::LoadScene(std::string name)
 {
     // Weak: an unloaded root's OnDestroy may destroy another root at once.

@@ -40,6 +40,10 @@ public:
     // flushes the preference store.
     void Quit();
     bool quitting() const { return quitting_; }
+    // The end of the process: Quit (if not done yet), then every object, kept ones too, is
+    // destroyed (OnDisable, OnDestroy) and the preference store is flushed again, so that
+    // what the teardown stores is kept.
+    void Shutdown();
 
     // Destroys every root object that is not kept across scenes (at the end of this frame, or
     // at once when called outside a frame) and makes the named scene current.

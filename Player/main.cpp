@@ -88,7 +88,8 @@ int main(int argc, char** argv)
     Engine::SceneObject::Create("Main");
 
     runtime.RunFrames(options.frames);
-    runtime.Quit();
-    Engine::Log::Info("player: ran " + std::to_string(runtime.frame() + 1) + " frames");
+    int frames = runtime.frame() + 1;
+    runtime.Shutdown();
+    Engine::Log::Info("player: ran " + std::to_string(frames) + " frames");
     return 0;
 }

@@ -126,6 +126,34 @@ TEST_F(DeviceTest, QuitFlushesTheStoreAfterTheQuitHandlers)
     EXPECT_EQ(PlayerPrefs::GetString("quit"), "seen");
 }
 
+// The end of the process tears the whole scene down after the quit handlers, kept objects
+// too, and keeps what the teardown stores.
+TEST_F(DeviceTest, ShutdownDestroysEverythingAfterQuitAndKeepsWhatItStores)
+{
+    struct StoresOnDestroy : Component {
+        std::vector<std::string>* seen = nullptr;
+        void OnApplicationQuit() override { seen->push_back("quit"); }
+        void OnDisable() override { seen->push_back("disable"); }
+        void OnDestroy() override
+        {
+            seen->push_back("destroy");
+            PlayerPrefs::SetString("disposed", "yes");
+        }
+    };
+    std::vector<std::string> seen;
+    auto& manager = SceneObject::Create("__Manager__");
+    SceneObject::DontDestroyOnLoad(manager);
+    manager.AddComponent<StoresOnDestroy>().seen = &seen;
+    Ref<SceneObject> child(SceneObject::Create("child", &SceneObject::Create("scene root")));
+    Runtime::I().Step();
+    Runtime::I().Shutdown();
+    EXPECT_EQ(seen, (std::vector<std::string>{"quit", "disable", "destroy"}));
+    EXPECT_FALSE(SceneObject::Find("__Manager__"));
+    EXPECT_FALSE(child);
+    PlayerPrefs::ResetForTests();
+    EXPECT_EQ(PlayerPrefs::GetString("disposed"), "yes");
+}
+
 TEST_F(DeviceTest, AnUnreadableFileIsKeptAsideAndTheStoreStartsEmpty)
 {
     const char* bad[] = {
