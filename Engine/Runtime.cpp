@@ -149,14 +149,20 @@ void Runtime::Quit()
     Guard([] { PlayerPrefs::Flush(); });
 }
 
+std::vector<Ref<SceneObject>> Runtime::Roots(bool withKept) const
+{
+    // Weak: a root's OnDestroy may destroy another root at once.
+    std::vector<Ref<SceneObject>> roots;
+    for (const auto& o : objects_)
+        if (o && !o->parent() && !o->destroying_ && (withKept || !o->keep_))
+            roots.emplace_back(o.get());
+    return roots;
+}
+
 void Runtime::Shutdown()
 {
     Quit();
-    std::vector<Ref<SceneObject>> roots;
-    for (const auto& o : objects_)
-        if (o && !o->parent() && !o->destroying_)
-            roots.emplace_back(o.get());
-    for (const auto& root : roots)
+    for (const auto& root : Roots(/*withKept=*/true))
         if (root)
             DestroyNow(*root);
     Guard([] { PlayerPrefs::Flush(); });
@@ -164,11 +170,7 @@ void Runtime::Shutdown()
 
 void Runtime::LoadScene(std::string name)
 {
-    // Weak: an unloaded root's OnDestroy may destroy another root at once.
-    std::vector<Ref<SceneObject>> roots;
-    for (const auto& o : objects_)
-        if (o && !o->parent() && !o->keep_ && !o->destroying_)
-            roots.emplace_back(o.get());
+    auto roots = Roots(/*withKept=*/false);
     sceneName_ = std::move(name);
     if (inFrame_) {
         // Unloaded at the end of the frame: a root kept across scenes by then stays.

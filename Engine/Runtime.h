@@ -79,6 +79,8 @@ private:
     void DestroyObject(SceneObject& object);
     void DestroyComponent(Component& component);
     void Compact();
+    // The live root objects that are not being destroyed, kept ones only when asked.
+    std::vector<Ref<SceneObject>> Roots(bool withKept) const;
 
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<Component*> order_;
