@@ -8,10 +8,10 @@
 #include <system_error>
 
 #include "Engine/Device.h"
-#include "Engine/Log.h"
-#include "Engine/Runtime.h"
-#include "Engine/SceneObject.h"
-#include "Engine/Time.h"
+#include "Engine/Core/Log.h"
+#include "Engine/Scene/Runtime.h"
+#include "Engine/Scene/SceneObject.h"
+#include "Engine/Core/Time.h"
 
 namespace {
 

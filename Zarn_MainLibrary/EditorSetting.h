@@ -1,5 +1,5 @@
 #pragma once
 // An empty marker component for the editor's scene set-up.
-#include "Engine/Component.h"
+#include "Engine/Scene/Component.h"
 
 class EditorSetting : public Engine::Component {};

@@ -1,6 +1,6 @@
 #include "Zarn_MainLibrary/Settings.h"
 
-#include "Engine/Application.h"
+#include "Engine/Platform/Application.h"
 #include "Zarn_MainLibrary/Library/Manager/AssetBundleMgr/ZarnUtility.h"
 
 namespace Zarn {

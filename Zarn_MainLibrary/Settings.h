@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Engine/Math.h"
+#include "Engine/Math/Math.h"
 
 namespace Zarn {
 

@@ -25,7 +25,7 @@
 #include "Engine/Net/HttpClient.h"
 #include "Engine/Packages/PackageBuilder.h"
 #include "Engine/Packages/PackageManager.h"
-#include "Engine/Runtime.h"
+#include "Engine/Scene/Runtime.h"
 
 namespace fs = std::filesystem;
 using namespace Engine::Packages;

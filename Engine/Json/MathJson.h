@@ -1,9 +1,9 @@
 #pragma once
 // The engine's small value types in JSON, as objects of their components ({"x":1,"y":2,"z":3});
 // a missing component keeps its value.
-#include "Engine/Color.h"
+#include "Engine/Math/Color.h"
 #include "Engine/Json/JsonMapper.h"
-#include "Engine/Math.h"
+#include "Engine/Math/Math.h"
 
 namespace Engine {
 

@@ -8,9 +8,9 @@
 #include <type_traits>
 
 #include "Engine/Json/JsonMapper.h"
-#include "Engine/Object.h"
-#include "Engine/SceneObject.h"
-#include "Engine/Transform.h"
+#include "Engine/Scene/Object.h"
+#include "Engine/Scene/SceneObject.h"
+#include "Engine/Scene/Transform.h"
 
 namespace Engine {
 

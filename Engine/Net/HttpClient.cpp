@@ -17,7 +17,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "Engine/Runtime.h"
+#include "Engine/Scene/Runtime.h"
 
 namespace Engine::Net {
 namespace {

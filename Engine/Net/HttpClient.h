@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "Engine/AsyncOperation.h"
+#include "Engine/Core/AsyncOperation.h"
 
 namespace Engine::Net {
 

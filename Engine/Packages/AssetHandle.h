@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "Engine/AsyncOperation.h"
-#include "Engine/Object.h"
+#include "Engine/Core/AsyncOperation.h"
+#include "Engine/Scene/Object.h"
 #include "Engine/Packages/PackageOperation.h"
 
 namespace Engine::Packages {

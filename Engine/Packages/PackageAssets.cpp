@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "Engine/Resources/Resources.h"
-#include "Engine/Runtime.h"
-#include "Engine/SceneObject.h"
+#include "Engine/Scene/Runtime.h"
+#include "Engine/Scene/SceneObject.h"
 
 namespace Engine::Packages {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Object.h"
+#include "Engine/Scene/Object.h"
 #include "Engine/Packages/BundleFormat.h"
-#include "Engine/TextAsset.h"
+#include "Engine/Resources/TextAsset.h"
 
 namespace Engine {
 class ObjectTemplate;

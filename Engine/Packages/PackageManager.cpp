@@ -1,6 +1,6 @@
 #include "Engine/Packages/PackageManager.h"
 
-#include "Engine/Application.h"
+#include "Engine/Platform/Application.h"
 
 #include <stdexcept>
 #include <unordered_map>
@@ -10,7 +10,7 @@
 
 #include "Engine/Packages/Internal/PackageCore.h"
 #include "Engine/Packages/PackageBuilder.h"
-#include "Engine/Runtime.h"
+#include "Engine/Scene/Runtime.h"
 
 namespace Engine::Packages {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "Engine/Log.h"
+#include "Engine/Core/Log.h"
 #include "Engine/Packages/AssetPackage.h"
 #include "Engine/Packages/PackageFiles.h"
 

@@ -4,7 +4,7 @@
 // operation in its next frame update and steps it every frame until it has finished.
 #include <string>
 
-#include "Engine/AsyncOperation.h"
+#include "Engine/Core/AsyncOperation.h"
 
 namespace Engine::Packages {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "Engine/AssetBundle.h"
+#include "Engine/Packages/AssetBundle.h"
 
 namespace Engine::Packages {
 

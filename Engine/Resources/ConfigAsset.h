@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "Engine/Log.h"
+#include "Engine/Core/Log.h"
 #include "Engine/Resources/Resources.h"
 
 namespace Engine {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "Engine/ComponentRegistry.h"
+#include "Engine/Scene/ComponentRegistry.h"
 #include "Engine/Device.h"
 #include "Engine/IO/AtomicFile.h"
 

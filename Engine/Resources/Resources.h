@@ -22,9 +22,9 @@
 
 #include "Engine/Json/JsonMapper.h"
 #include "Engine/Json/RefJson.h"
-#include "Engine/Log.h"
-#include "Engine/SceneObject.h"
-#include "Engine/TextAsset.h"
+#include "Engine/Core/Log.h"
+#include "Engine/Scene/SceneObject.h"
+#include "Engine/Resources/TextAsset.h"
 
 namespace Engine {
 

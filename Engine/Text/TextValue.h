@@ -15,7 +15,7 @@
 #include <type_traits>
 #include <typeinfo>
 
-#include "Engine/Object.h"
+#include "Engine/Scene/Object.h"
 #include "Engine/Text/NumberFormat.h"
 
 namespace Engine::Text {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "ContentFixture.h"
-#include "Engine/ComponentRegistry.h"
+#include "Engine/Scene/ComponentRegistry.h"
 #include "Engine/Json/JsonMapper.h"
-#include "Engine/Time.h"
+#include "Engine/Core/Time.h"
 #include "Zarn_MainLibrary/Library/Manager/AssetBundleMgr/AssetbundleMgr.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/CTaskExtension.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineBase.h"

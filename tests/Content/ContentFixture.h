@@ -18,7 +18,7 @@
 #include "Engine/Packages/PackageBuilder.h"
 #include "Engine/Packages/PackageAssets.h"
 #include "Engine/Packages/PackageManager.h"
-#include "Engine/Runtime.h"
+#include "Engine/Scene/Runtime.h"
 #include "tests/support/TestContent.h"
 
 namespace ContentTest {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ContentFixture.h"
-#include "Engine/AssetBundle.h"
+#include "Engine/Packages/AssetBundle.h"
 #include "Engine/Packages/BundleFormat.h"
 #include "Engine/Packages/PackageFiles.h"
 

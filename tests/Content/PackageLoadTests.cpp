@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "ContentFixture.h"
-#include "Engine/AssetBundle.h"
+#include "Engine/Packages/AssetBundle.h"
 #include "Engine/Device.h"
 #include "Engine/Packages/PackageAssets.h"
-#include "Engine/SceneObject.h"
+#include "Engine/Scene/SceneObject.h"
 
 using namespace ContentTest;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Engine/Runtime.h"
-#include "Engine/SceneObject.h"
+#include "Engine/Scene/Runtime.h"
+#include "Engine/Scene/SceneObject.h"
 #include "Zarn_MainLibrary/Library/Manager/BaseMgr.h"
 #include "Zarn_MainLibrary/Library/Manager/NetMgr.h"
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "Engine/Log.h"
+#include "Engine/Core/Log.h"
 #include "Zarn_MainLibrary/AppSetupEvent.h"
 #include "Zarn_MainLibrary/Library/Utils/CLog.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Engine/Device.h"
-#include "Engine/Log.h"
+#include "Engine/Core/Log.h"
 #include "Engine/Resources/Resources.h"
 #include "Zarn_MainLibrary/Define.h"
 #include "Zarn_MainLibrary/Settings.h"

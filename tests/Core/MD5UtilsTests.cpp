@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Engine/IO/AtomicFile.h"
-#include "Engine/Log.h"
+#include "Engine/Core/Log.h"
 #include "Engine/Text/Base64.h"
 #include "Zarn_MainLibrary/Library/Utils/ContentKeys.h"
 #include "Zarn_MainLibrary/Library/Utils/MD5Utils.h"

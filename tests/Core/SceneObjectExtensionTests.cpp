@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Runtime.h"
-#include "Engine/SceneObject.h"
+#include "Engine/Scene/Runtime.h"
+#include "Engine/Scene/SceneObject.h"
 #include "Zarn_MainLibrary/Library/Utils/MathfUtils.h"
 #include "Zarn_MainLibrary/Library/Utils/SceneObjectExtension.h"
 #include "Zarn_MainLibrary/Library/Utils/UtilsExtension.h"

@@ -6,10 +6,10 @@
 #include <unistd.h>
 
 #include "App/AppDefine.h"
-#include "Engine/Application.h"
+#include "Engine/Platform/Application.h"
 #include "Engine/Device.h"
-#include "Engine/PlayerPrefs.h"
-#include "Engine/Runtime.h"
+#include "Engine/Platform/PlayerPrefs.h"
+#include "Engine/Scene/Runtime.h"
 #include "Zarn_MainLibrary/Library/Manager/AssetBundleMgr/ZarnUtility.h"
 #include "Zarn_MainLibrary/Library/Utils/Utils.h"
 #include "Zarn_MainLibrary/Library/WXExtend/PlayerPrefsUtils.h"

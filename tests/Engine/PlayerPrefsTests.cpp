@@ -5,14 +5,14 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "Engine/Application.h"
+#include "Engine/Platform/Application.h"
 #include "Engine/Device.h"
 #include "Engine/IO/AtomicFile.h"
-#include "Engine/Log.h"
-#include "Engine/PlayerPrefs.h"
-#include "Engine/Runtime.h"
-#include "Engine/SceneObject.h"
-#include "Engine/TextEditor.h"
+#include "Engine/Core/Log.h"
+#include "Engine/Platform/PlayerPrefs.h"
+#include "Engine/Scene/Runtime.h"
+#include "Engine/Scene/SceneObject.h"
+#include "Engine/Platform/TextEditor.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;

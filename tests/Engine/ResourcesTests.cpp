@@ -6,14 +6,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Engine/ComponentRegistry.h"
+#include "Engine/Scene/ComponentRegistry.h"
 #include "Engine/Device.h"
 #include "Engine/Json/JsonMapper.h"
 #include "Engine/Json/MathJson.h"
-#include "Engine/Log.h"
+#include "Engine/Core/Log.h"
 #include "Engine/Resources/ConfigAsset.h"
 #include "Engine/Resources/Resources.h"
-#include "Engine/Runtime.h"
+#include "Engine/Scene/Runtime.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;

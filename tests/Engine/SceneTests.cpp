@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "Engine/AsyncOperation.h"
-#include "Engine/Log.h"
-#include "Engine/Runtime.h"
-#include "Engine/SceneObject.h"
-#include "Engine/Time.h"
+#include "Engine/Core/AsyncOperation.h"
+#include "Engine/Core/Log.h"
+#include "Engine/Scene/Runtime.h"
+#include "Engine/Scene/SceneObject.h"
+#include "Engine/Core/Time.h"
 
 using namespace Engine;
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "Engine/Log.h"
+#include "Engine/Core/Log.h"
 #include "NetFixture.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/CTaskExtension.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/CTaskMgr.h"

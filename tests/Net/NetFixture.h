@@ -12,7 +12,7 @@
 #include <string>
 
 #include "Engine/Net/HttpClient.h"
-#include "Engine/Runtime.h"
+#include "Engine/Scene/Runtime.h"
 #include "Tools/zarn-serve/ContentServer.h"
 #include "tests/support/TestContent.h"
 

@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "Engine/Log.h"
-#include "Engine/Runtime.h"
-#include "Engine/SceneObject.h"
-#include "Engine/Time.h"
+#include "Engine/Core/Log.h"
+#include "Engine/Scene/Runtime.h"
+#include "Engine/Scene/SceneObject.h"
+#include "Engine/Core/Time.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/CTask.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/CTaskExtension.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineManager.h"

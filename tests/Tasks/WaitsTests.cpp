@@ -3,7 +3,7 @@
 
 #include <type_traits>
 
-#include "Engine/AsyncOperation.h"
+#include "Engine/Core/AsyncOperation.h"
 #include "Engine/Packages/PackageOperation.h"
 
 namespace TaskTests {

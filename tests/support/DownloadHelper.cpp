@@ -8,7 +8,7 @@
 
 #include "Engine/Net/HttpClient.h"
 #include "Engine/Packages/PackageManager.h"
-#include "Engine/Runtime.h"
+#include "Engine/Scene/Runtime.h"
 #include "tests/support/TestContent.h"
 
 using namespace Engine::Packages;

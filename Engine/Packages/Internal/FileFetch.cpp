@@ -4,7 +4,7 @@
 
 #include "Engine/Packages/FileHash.h"
 #include "Engine/Packages/PackageFiles.h"
-#include "Engine/WorkQueue.h"
+#include "Engine/Core/WorkQueue.h"
 
 namespace Engine::Packages {
 

@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Engine/AssetBundle.h"
-#include "Engine/Log.h"
+#include "Engine/Packages/AssetBundle.h"
+#include "Engine/Core/Log.h"
 #include "Engine/Packages/AssetHandle.h"
 #include "Engine/Packages/PackageManifest.h"
 #include "Engine/Packages/PackageServices.h"

@@ -1,9 +1,9 @@
 #pragma once
 // Base of every manager: a singleton component on the one shared scene object "__Manager__",
 // which survives scene loads and is never destroyed.
-#include "Engine/Component.h"
-#include "Engine/Object.h"
-#include "Engine/SceneObject.h"
+#include "Engine/Scene/Component.h"
+#include "Engine/Scene/Object.h"
+#include "Engine/Scene/SceneObject.h"
 
 namespace Zarn {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "Engine/Log.h"
+#include "Engine/Core/Log.h"
 #include "Engine/Text/TextValue.h"
 
 namespace Zarn {

@@ -1,8 +1,8 @@
 #pragma once
 // Small geometry helpers offered to the hot-fix code.
-#include "Engine/Math.h"
-#include "Engine/Object.h"
-#include "Engine/Transform.h"
+#include "Engine/Math/Math.h"
+#include "Engine/Scene/Object.h"
+#include "Engine/Scene/Transform.h"
 
 namespace Zarn {
 

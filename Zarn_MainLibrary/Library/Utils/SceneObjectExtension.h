@@ -2,9 +2,9 @@
 // Scene-object helpers shared with the hot-fix code. Visibility is by scale: a hidden object
 // stays active and keeps running, it only has zero size. A missing object (none or destroyed)
 // raises Engine::DestroyedObjectError.
-#include "Engine/Object.h"
-#include "Engine/SceneObject.h"
-#include "Engine/Transform.h"
+#include "Engine/Scene/Object.h"
+#include "Engine/Scene/SceneObject.h"
+#include "Engine/Scene/Transform.h"
 
 namespace SceneObjectExtension {
 

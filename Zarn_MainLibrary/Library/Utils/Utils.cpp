@@ -1,7 +1,7 @@
 #include "Zarn_MainLibrary/Library/Utils/Utils.h"
 
-#include "Engine/Application.h"
-#include "Engine/TextEditor.h"
+#include "Engine/Platform/Application.h"
+#include "Engine/Platform/TextEditor.h"
 
 namespace Zarn {
 

@@ -2,7 +2,7 @@
 // Application helpers offered to the hot-fix code.
 #include <string>
 
-#include "Engine/Object.h"
+#include "Engine/Scene/Object.h"
 
 namespace Zarn {
 

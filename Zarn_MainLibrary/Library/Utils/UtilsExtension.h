@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "Engine/Color.h"
+#include "Engine/Math/Color.h"
 #include "Engine/Json/JsonMapper.h"
 #include "Engine/Json/MathJson.h"
 

@@ -1,6 +1,6 @@
 #include "Zarn_MainLibrary/Library/WXExtend/PlayerPrefsUtils.h"
 
-#include "Engine/PlayerPrefs.h"
+#include "Engine/Platform/PlayerPrefs.h"
 
 using Engine::PlayerPrefs;
 

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "Engine/Time.h"
+#include "Engine/Core/Time.h"
 #include "Zarn_MainLibrary/Library/Utils/CLog.h"
 #include "Zarn_MainLibrary/Settings.h"
 

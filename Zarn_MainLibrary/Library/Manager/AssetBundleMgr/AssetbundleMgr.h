@@ -10,7 +10,7 @@
 #include "Engine/Packages/AssetPackage.h"
 #include "Engine/Packages/PackageAssets.h"
 #include "Engine/Packages/PackageManager.h"
-#include "Engine/SceneObject.h"
+#include "Engine/Scene/SceneObject.h"
 #include "Zarn_MainLibrary/Library/Manager/AssetBundleMgr/AssetHandleData.h"
 #include "Zarn_MainLibrary/Library/Manager/BaseMgr.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/CTask.h"

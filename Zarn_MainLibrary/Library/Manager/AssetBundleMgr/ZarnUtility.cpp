@@ -1,6 +1,6 @@
 #include "Zarn_MainLibrary/Library/Manager/AssetBundleMgr/ZarnUtility.h"
 
-#include "Engine/Application.h"
+#include "Engine/Platform/Application.h"
 
 using Engine::Application;
 using Engine::RuntimePlatform;

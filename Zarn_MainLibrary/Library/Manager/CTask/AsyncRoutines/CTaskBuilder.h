@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "Engine/AsyncOperation.h"
+#include "Engine/Core/AsyncOperation.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/CTask.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineExtensions.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/Internal/FramePool.h"

@@ -3,7 +3,7 @@
 #include <concepts>
 #include <memory>
 
-#include "Engine/AsyncOperation.h"
+#include "Engine/Core/AsyncOperation.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/CTask.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/CTaskHandle.h"
 

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "Engine/Log.h"
+#include "Engine/Core/Log.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/CTask.h"
 
 namespace Zarn::Tasks {

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "Engine/Log.h"
+#include "Engine/Core/Log.h"
 
 namespace Zarn::Tasks {
 

@@ -1,6 +1,6 @@
 #pragma once
 // A routine manager as a free-standing engine component, offered to the hot-fix code.
-#include "Engine/Component.h"
+#include "Engine/Scene/Component.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineManager.h"
 
 namespace Zarn::Tasks {

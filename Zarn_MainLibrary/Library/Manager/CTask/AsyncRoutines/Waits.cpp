@@ -1,8 +1,8 @@
 // The waits, the untyped combinators and the resumer operations of RoutineBase.
 #include <stdexcept>
 
-#include "Engine/AsyncOperation.h"
-#include "Engine/Time.h"
+#include "Engine/Core/AsyncOperation.h"
+#include "Engine/Core/Time.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/CTask.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineExtensions.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineManager.h"

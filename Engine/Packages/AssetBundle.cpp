@@ -1,12 +1,12 @@
-#include "Engine/AssetBundle.h"
+#include "Engine/Packages/AssetBundle.h"
 
 #include <fstream>
 
 #include <fmt/format.h>
 
-#include "Engine/Log.h"
+#include "Engine/Core/Log.h"
 #include "Engine/Packages/FileHash.h"
-#include "Engine/WorkQueue.h"
+#include "Engine/Core/WorkQueue.h"
 
 namespace Engine {
 

@@ -1,4 +1,4 @@
-#include "Engine/Time.h"
+#include "Engine/Core/Time.h"
 
 #include <chrono>
 

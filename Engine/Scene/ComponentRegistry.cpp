@@ -1,9 +1,9 @@
-#include "Engine/ComponentRegistry.h"
+#include "Engine/Scene/ComponentRegistry.h"
 
 #include <map>
 
 #include "Engine/Json/MathJson.h"
-#include "Engine/Transform.h"
+#include "Engine/Scene/Transform.h"
 
 namespace Engine {
 namespace {

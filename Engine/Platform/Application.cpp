@@ -1,6 +1,6 @@
-#include "Engine/Application.h"
+#include "Engine/Platform/Application.h"
 
-#include "Engine/Runtime.h"
+#include "Engine/Scene/Runtime.h"
 
 namespace Engine {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Engine/AsyncOperation.h"
+#include "Engine/Core/AsyncOperation.h"
 #include "Engine/Packages/BundleFormat.h"
 
 namespace Engine {

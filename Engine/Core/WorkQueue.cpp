@@ -1,6 +1,6 @@
-#include "Engine/WorkQueue.h"
+#include "Engine/Core/WorkQueue.h"
 
-#include "Engine/Runtime.h"
+#include "Engine/Scene/Runtime.h"
 
 namespace Engine {
 

@@ -8,7 +8,7 @@
 
 #include "Engine/Json/JsonMapper.h"
 #include "Engine/Json/RefJson.h"
-#include "Engine/SceneObject.h"
+#include "Engine/Scene/SceneObject.h"
 
 namespace Engine {
 

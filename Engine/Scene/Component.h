@@ -2,7 +2,7 @@
 // A script component: lives on one scene object and receives the frame's notifications.
 #include <cstdint>
 
-#include "Engine/Object.h"
+#include "Engine/Scene/Object.h"
 
 namespace Engine {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "Engine/Object.h"
+#include "Engine/Scene/Object.h"
 
 namespace Engine {
 

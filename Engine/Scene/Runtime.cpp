@@ -1,10 +1,10 @@
-#include "Engine/Runtime.h"
+#include "Engine/Scene/Runtime.h"
 
 #include <algorithm>
 
-#include "Engine/Log.h"
-#include "Engine/PlayerPrefs.h"
-#include "Engine/Time.h"
+#include "Engine/Core/Log.h"
+#include "Engine/Platform/PlayerPrefs.h"
+#include "Engine/Core/Time.h"
 
 namespace Engine {
 

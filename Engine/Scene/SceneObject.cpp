@@ -1,10 +1,10 @@
-#include "Engine/SceneObject.h"
+#include "Engine/Scene/SceneObject.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "Engine/Log.h"
-#include "Engine/Runtime.h"
+#include "Engine/Core/Log.h"
+#include "Engine/Scene/Runtime.h"
 
 namespace Engine {
 

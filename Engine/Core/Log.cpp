@@ -1,4 +1,4 @@
-#include "Engine/Log.h"
+#include "Engine/Core/Log.h"
 
 #include <cstdio>
 #include <typeinfo>

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "Engine/Component.h"
-#include "Engine/Object.h"
-#include "Engine/Transform.h"
+#include "Engine/Scene/Component.h"
+#include "Engine/Scene/Object.h"
+#include "Engine/Scene/Transform.h"
 
 namespace Engine {
 

@@ -1,6 +1,6 @@
-#include "Engine/AsyncOperation.h"
+#include "Engine/Core/AsyncOperation.h"
 
-#include "Engine/Log.h"
+#include "Engine/Core/Log.h"
 
 namespace Engine {
 

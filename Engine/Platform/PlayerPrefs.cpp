@@ -1,4 +1,4 @@
-#include "Engine/PlayerPrefs.h"
+#include "Engine/Platform/PlayerPrefs.h"
 
 #include <cmath>
 #include <nlohmann/json.hpp>
@@ -6,7 +6,7 @@
 
 #include "Engine/Device.h"
 #include "Engine/IO/AtomicFile.h"
-#include "Engine/Log.h"
+#include "Engine/Core/Log.h"
 #include "Engine/Text/NumberFormat.h"
 
 namespace Engine {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "Engine/Component.h"
-#include "Engine/SceneObject.h"
+#include "Engine/Scene/Component.h"
+#include "Engine/Scene/SceneObject.h"
 
 namespace Engine {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Local placement of a scene object relative to its parent.
-#include "Engine/Component.h"
-#include "Engine/Math.h"
+#include "Engine/Scene/Component.h"
+#include "Engine/Math/Math.h"
 
 namespace Engine {
 
