@@ -14,10 +14,12 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <unordered_map>
 
 #include "Engine/Scene/Runtime.h"
+#include "Engine/Text/Hex.h"
 
 namespace Engine::Net {
 namespace {
@@ -643,7 +645,6 @@ std::string HttpClient::EscapeURL(std::string_view url)
         "-._~"             // unreserved
         ":/?#[]@"          // general delimiters
         "!$&'()*+,;=";     // sub-delimiters
-    static constexpr char kHex[] = "0123456789ABCDEF";
     auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
     std::string out;
     out.reserve(url.size());
@@ -654,10 +655,9 @@ std::string HttpClient::EscapeURL(std::string_view url)
             out += c;
             continue;
         }
-        auto b = static_cast<unsigned char>(c);
+        auto b = static_cast<uint8_t>(c);
         out += '%';
-        out += kHex[b >> 4];
-        out += kHex[b & 0xF];
+        Text::AppendHex(out, std::span(&b, 1), Text::HexCase::Upper);
     }
     return out;
 }

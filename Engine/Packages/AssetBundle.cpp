@@ -1,10 +1,9 @@
 #include "Engine/Packages/AssetBundle.h"
 
-#include <fstream>
-
 #include <fmt/format.h>
 
 #include "Engine/Core/Log.h"
+#include "Engine/IO/FileReader.h"
 #include "Engine/Packages/FileHash.h"
 #include "Engine/Core/WorkQueue.h"
 
@@ -12,32 +11,20 @@ namespace Engine {
 
 std::shared_ptr<AssetBundle> AssetBundle::Read(const std::string& path, uint32_t crc, uint64_t offset, std::string& error)
 {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        error = fmt::format("cannot open bundle file {}", path);
-        return nullptr;
-    }
-    auto size = static_cast<uint64_t>(in.tellg());
-    if (offset > size) {
-        error = fmt::format("bundle file {} is shorter than its offset {}", path, offset);
-        return nullptr;
-    }
-    std::string body(size - offset, '\0');
-    in.seekg(static_cast<std::streamoff>(offset));
-    in.read(body.data(), static_cast<std::streamsize>(body.size()));
-    if (!in) {
-        error = fmt::format("cannot read bundle file {}", path);
+    auto body = IO::ReadFile(path, offset);
+    if (!body) {
+        error = body.error();
         return nullptr;
     }
     if (crc != 0) {
-        uint32_t actual = Packages::Crc32(body);
+        uint32_t actual = Packages::Crc32(*body);
         if (actual != crc) {
             error = fmt::format("bundle file {} fails its CRC check (expected {}, found {})", path, crc, actual);
             return nullptr;
         }
     }
     try {
-        auto parsed = Packages::BundleFormat::ReadBody(body);
+        auto parsed = Packages::BundleFormat::ReadBody(*body);
         auto bundle = std::make_shared<AssetBundle>();
         bundle->name_ = std::move(parsed.name);
         bundle->entries_ = std::move(parsed.entries);

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "Engine/IO/FileReader.h"
 #include "Engine/Packages/FileHash.h"
 #include "Engine/Packages/Internal/FileFetch.h"
 #include "Engine/Packages/PackageAssets.h"
@@ -34,22 +35,22 @@ void PackageCore::SetFolders()
 
 std::optional<std::string> PackageCore::ReadStoredVersion(const fs::path& folder) const
 {
-    auto text = ReadWholeFile(folder / PackageFiles::VersionFile(Prefix(), name));
+    auto text = IO::ReadFile(folder / PackageFiles::VersionFile(Prefix(), name));
     if (!text)
         return std::nullopt;
     while (!text->empty() && (text->back() == '\n' || text->back() == '\r' || text->back() == ' '))
         text->pop_back();
     if (!IsSafeVersion(*text))
         return std::nullopt;
-    return text;
+    return std::move(*text);
 }
 
 std::optional<PackageManifest> PackageCore::ReadStoredManifest(const fs::path& folder, const std::string& version,
     std::string& error) const
 {
     auto manifestFile = folder / PackageFiles::ManifestFile(Prefix(), name, version);
-    auto text = ReadWholeFile(manifestFile);
-    auto hash = ReadWholeFile(folder / PackageFiles::HashFile(Prefix(), name, version));
+    auto text = IO::ReadFile(manifestFile);
+    auto hash = IO::ReadFile(folder / PackageFiles::HashFile(Prefix(), name, version));
     if (!text || !hash) {
         error = fmt::format("cannot read the manifest {}", manifestFile.string());
         return std::nullopt;
@@ -95,7 +96,7 @@ std::string PackageCore::Initialize(const InitializeParameters& p)
         if (p.simulateManifestPath.empty())
             return "editor simulation needs the manifest of a simulation build";
         editorDir = p.simulateManifestPath.parent_path();
-        auto text = ReadWholeFile(p.simulateManifestPath);
+        auto text = IO::ReadFile(p.simulateManifestPath);
         if (!text)
             return fmt::format("cannot read the simulated manifest {}", p.simulateManifestPath.string());
         try {
