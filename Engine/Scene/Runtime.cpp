@@ -154,7 +154,7 @@ std::vector<Ref<SceneObject>> Runtime::Roots(bool withKept) const
     // Weak: a root's OnDestroy may destroy another root at once.
     std::vector<Ref<SceneObject>> roots;
     for (const auto& o : objects_)
-        if (o && !o->parent() && !o->destroying_ && (withKept || !o->keep_))
+        if (o && !o->parent_ && !o->destroying_ && (withKept || !o->keep_))
             roots.emplace_back(o.get());
     return roots;
 }
@@ -182,11 +182,20 @@ void Runtime::LoadScene(std::string name)
             DestroyNow(*root);
 }
 
+std::vector<Ref<SceneObject>> Runtime::Objects() const
+{
+    std::vector<Ref<SceneObject>> live;
+    for (const auto& o : objects_)
+        if (o)
+            live.emplace_back(o.get());
+    return live;
+}
+
 void Runtime::ResetForTests()
 {
     std::vector<Ref<SceneObject>> roots;
     for (const auto& o : objects_)
-        if (o && !o->parent())
+        if (o && !o->parent_)
             roots.emplace_back(o.get());
     for (const auto& root : roots)
         if (root)
@@ -232,7 +241,7 @@ void Runtime::FlushDestroys()
     auto unload = std::move(sceneUnload_);
     sceneUnload_.clear();
     for (const auto& root : unload)
-        if (root && !root->parent() && !root->keep_ && !root->destroying_)
+        if (root && !root->parent_ && !root->keep_ && !root->destroying_)
             ScheduleDestroy(*root);
     // OnDestroy handlers may destroy more: loop until nothing is pending.
     while (!pendingDestroy_.empty()) {
@@ -293,7 +302,7 @@ void Runtime::DestroyObject(SceneObject& root)
     std::vector<SceneObject*> subtree{&root};
     for (size_t i = 0; i < subtree.size(); ++i)
         for (SceneObject* child : subtree[i]->children_)
-            if (!child->destroying_)
+            if (child && !child->destroying_)
                 subtree.push_back(child);
     for (SceneObject* o : subtree)
         o->destroying_ = true;
@@ -312,16 +321,16 @@ void Runtime::DestroyObject(SceneObject& root)
         }
     // Objects the callbacks placed below the ones going away go with them.
     for (SceneObject* o : subtree) {
-        std::vector<Ref<SceneObject>> late(o->children_.begin(), o->children_.end());
+        std::vector<Ref<SceneObject>> late;
+        for (SceneObject* child : o->children_)
+            if (child)
+                late.emplace_back(child);
         for (const auto& child : late)
             if (child && !child->destroying_)
                 DestroyObject(*child);
     }
-    if (SceneObject* p = root.parent_) {
-        auto& siblings = p->children_;
-        siblings.erase(std::find(siblings.begin(), siblings.end(), &root));
-        root.parent_ = nullptr;
-    }
+    if (SceneObject* p = root.parent_)
+        p->UnlinkChild(root);
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         SceneObject* o = *it;
         for (const auto& c : o->components_)

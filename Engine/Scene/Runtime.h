@@ -53,18 +53,23 @@ public:
     // Tests: destroy everything at once, drop the pumps, reset the clocks.
     void ResetForTests();
 
-    // Used by SceneObject.
-    SceneObject& NewObject(std::string name, SceneObject* parent);
-    void Register(Component& component);
-    void ScheduleDestroy(Object& object);
-    void DestroyNow(Object& object);
-    const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
+    // Every object not yet freed, in creation order.
+    std::vector<Ref<SceneObject>> Objects() const;
+    // Whether a frame is being stepped now.
     bool inFrame() const { return inFrame_; }
 
     // Runs one callback, logging what it throws.
     static void Guard(const std::function<void()>& call);
 
 private:
+    // The object and component hooks are SceneObject's alone.
+    friend class SceneObject;
+
+    SceneObject& NewObject(std::string name, SceneObject* parent);
+    void Register(Component& component);
+    void ScheduleDestroy(Object& object);
+    void DestroyNow(Object& object);
+
     struct Pump {
         uint64_t token;
         FramePhase phase;
