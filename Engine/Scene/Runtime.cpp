@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Engine/Core/Log.h"
+#include "Engine/Scene/Internal/SqueezeHoles.h"
 #include "Engine/Platform/PlayerPrefs.h"
 #include "Engine/Core/Time.h"
 
@@ -206,7 +207,7 @@ void Runtime::ResetForTests()
     sceneUnload_.clear();
     objects_.clear();
     order_.clear();
-    dirty_ = false;
+    objectHoles_ = orderHoles_ = 0;
     frame_ = -1;
     quitting_ = false;
     inFrame_ = false;
@@ -218,6 +219,7 @@ SceneObject& Runtime::NewObject(std::string name, SceneObject* parent)
 {
     objects_.push_back(std::unique_ptr<SceneObject>(new SceneObject(std::move(name))));
     SceneObject& o = *objects_.back();
+    o.objectSlot_ = objects_.size() - 1;
     o.transform_ = &o.AddComponent<Transform>();
     if (parent)
         o.SetParent(parent);
@@ -288,7 +290,7 @@ void Runtime::DestroyComponent(Component& c)
     if (c.awoken_)
         Guard([&c] { c.OnDestroy(); });
     order_[c.order_] = nullptr;
-    dirty_ = true;
+    ++orderHoles_;
     auto& list = owner.components_;
     auto it = std::find_if(list.begin(), list.end(), [&c](const auto& p) { return p.get() == &c; });
     if (it != list.end())
@@ -335,22 +337,18 @@ void Runtime::DestroyObject(SceneObject& root)
         SceneObject* o = *it;
         for (const auto& c : o->components_)
             order_[c->order_] = nullptr;
-        auto slot = std::find_if(objects_.begin(), objects_.end(), [o](const auto& p) { return p.get() == o; });
-        if (slot != objects_.end())
-            slot->reset();
+        orderHoles_ += o->components_.size();
+        objects_[o->objectSlot_].reset();
+        ++objectHoles_;
     }
-    dirty_ = true;
 }
 
 void Runtime::Compact()
 {
-    if (!dirty_ || inFrame_ || notifying_ > 0)
+    if (inFrame_ || notifying_ > 0)
         return;
-    dirty_ = false;
-    std::erase(order_, nullptr);
-    for (size_t i = 0; i < order_.size(); ++i)
-        order_[i]->order_ = i;
-    std::erase_if(objects_, [](const auto& p) { return !p; });
+    Internal::SqueezeHoles(order_, orderHoles_, [](Component& c, size_t i) { c.order_ = i; });
+    Internal::SqueezeHoles(objects_, objectHoles_, [](SceneObject& o, size_t i) { o.objectSlot_ = i; });
 }
 
 } // namespace Engine

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "Engine/Core/Log.h"
+#include "Engine/Scene/Internal/SqueezeHoles.h"
 #include "Engine/Scene/Runtime.h"
 
 namespace Engine {
@@ -175,14 +176,9 @@ void SceneObject::UnlinkChild(SceneObject& child)
 
 void SceneObject::SqueezeChildren()
 {
-    // Each squeeze moves at most twice as many entries as holes it removes, so leaving costs
-    // constant time on average however many children there are.
-    if (openViews_ > 0 || childHoles_ * 2 < children_.size())
-        return;
-    std::erase(children_, nullptr);
-    for (size_t i = 0; i < children_.size(); ++i)
-        children_[i]->childSlot_ = i;
-    childHoles_ = 0;
+    // Not under an open view: its loop reads the list by slot.
+    if (openViews_ == 0)
+        Internal::SqueezeHoles(children_, childHoles_, [](SceneObject& child, size_t i) { child.childSlot_ = i; });
 }
 
 SceneObject::Children::Children(const SceneObject& owner)

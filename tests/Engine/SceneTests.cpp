@@ -723,3 +723,47 @@ TEST_F(SceneTest, HandlesFromLookupsReadAsNoneOnceDestroyed)
     EXPECT_FALSE(parent || child || parentTransform || hooks[1]);
     EXPECT_THROW(child->name(), DestroyedObjectError);
 }
+
+TEST_F(SceneTest, OrdersHoldWhileDestroysFreeSlotsAndTheListsAreSqueezed)
+{
+    // Destroys leave holes in the object and update lists that are squeezed out later; every
+    // survivor must keep its place and its own slot, so that destroying it later hits only it.
+    std::vector<Ref<SceneObject>> objects;
+    std::vector<Ref<Hook>> hooks;
+    for (int i = 0; i < 12; ++i) {
+        objects.emplace_back(SceneObject::Create("o" + std::to_string(i)));
+        hooks.emplace_back(AddHook(*objects.back(), "h" + std::to_string(i)));
+    }
+    auto updates = [] {
+        g_calls.clear();
+        Runtime::I().Step();
+        Calls seen;
+        for (const auto& c : g_calls)
+            if (c.ends_with(".Update"))
+                seen.push_back(c.substr(0, c.find('.')));
+        return seen;
+    };
+    auto names = [] {
+        Calls seen;
+        for (const auto& o : Runtime::I().Objects())
+            seen.push_back(o->name());
+        return seen;
+    };
+    for (int i : {0, 2, 3, 5, 6, 8, 9})
+        SceneObject::DestroyImmediate(objects[i].get()); // squeezed between frames
+    EXPECT_EQ(names(), (Calls{"o1", "o4", "o7", "o10", "o11"}));
+    EXPECT_EQ(updates(), (Calls{"h1", "h4", "h7", "h10", "h11"}));
+    hooks[7]->onUpdate = [&](Hook&) {
+        SceneObject::Destroy(hooks[4].get());
+        SceneObject::Destroy(objects[11].get());
+        SceneObject::Create("late").AddComponent<Hook>("n");
+    };
+    EXPECT_EQ(updates(), (Calls{"h1", "h4", "h7", "h10", "h11"}));
+    hooks[7]->onUpdate = nullptr;
+    EXPECT_EQ(updates(), (Calls{"h1", "h7", "h10", "n"}));
+    EXPECT_EQ(names(), (Calls{"o1", "o4", "o7", "o10", "late"}));
+    SceneObject::DestroyImmediate(hooks[10].get());
+    SceneObject::DestroyImmediate(objects[1].get());
+    EXPECT_EQ(updates(), (Calls{"h7", "n"}));
+    EXPECT_EQ(SceneObject::Find("o4"), objects[4]);
+}
