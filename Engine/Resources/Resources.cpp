@@ -183,7 +183,7 @@ SceneObject& ResolveTemplatePath(std::string_view path, const std::string& where
 {
     if (!g_instantiating)
         throw Json::JsonError("JSON " + where + ": a reference can only be read while a template is made live");
-    SceneObject* found = path.empty() ? g_instantiating : g_instantiating->FindChild(path);
+    Ref<SceneObject> found = path.empty() ? Ref<SceneObject>(g_instantiating) : g_instantiating->FindChild(path);
     if (!found)
         throw Json::JsonError(fmt::format("JSON {}: the template has no object '{}'", where, path));
     return *found;

@@ -121,8 +121,8 @@ TEST_F(PackageTest, ScenesLoadSingleOrAdditiveWithProgress)
     Engine::Runtime::I().Step();
     EXPECT_TRUE(Engine::SceneObject::Find("Kept"));
     int arenas = 0;
-    for (const auto& o : Engine::Runtime::I().objects())
-        arenas += o && o->name() == "Arena";
+    for (const auto& o : Engine::Runtime::I().Objects())
+        arenas += o->name() == "Arena";
     EXPECT_EQ(arenas, 2);
 }
 
