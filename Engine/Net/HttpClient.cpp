@@ -415,9 +415,11 @@ struct HttpClient::Impl {
         r.received = t.received;
         if (t.easy)
             curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
-        r.error = ErrorText(t, code, stalled, r);
-        if (t.sink && !t.sink->Close(r.error.empty()) && r.error.empty())
-            r.error = t.sink->ErrorText();
+        std::string error = ErrorText(t, code, stalled, r);
+        if (t.sink && !t.sink->Close(error.empty()) && error.empty())
+            error = t.sink->ErrorText();
+        if (!error.empty())
+            r.outcome = Fail(std::move(error));
         if (!t.sink)
             r.body = std::move(t.body);
         Post(Done{t.id, std::move(r)});
@@ -519,7 +521,7 @@ std::shared_ptr<HttpOperation> HttpClient::Send(HttpRequest request)
         auto sink = std::make_shared<FileSink>(r.toFile);
         if (!sink->Open()) {
             HttpResponse failed;
-            failed.error = fmt::format("cannot open {}: {}", r.toFile, std::strerror(sink->error));
+            failed.outcome = Fail(fmt::format("cannot open {}: {}", r.toFile, std::strerror(sink->error)));
             impl_->entries.emplace(op->id_, std::move(entry));
             impl_->Post(Done{op->id_, std::move(failed)});
             return op;
@@ -587,7 +589,7 @@ void HttpClient::Pump()
             continue;
         HttpResponse r;
         r.received = it->second.op->response_.received;
-        r.error = "aborted";
+        r.outcome = Fail("aborted");
         deliveries.push_back({it->second.op, true, {}, std::move(r)});
         m.entries.erase(it);
     }

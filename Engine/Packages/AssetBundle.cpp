@@ -9,19 +9,15 @@
 
 namespace Engine {
 
-std::shared_ptr<AssetBundle> AssetBundle::Read(const std::string& path, uint32_t crc, uint64_t offset, std::string& error)
+Result<std::shared_ptr<AssetBundle>> AssetBundle::Read(const std::string& path, uint32_t crc, uint64_t offset)
 {
     auto body = IO::ReadFile(path, offset);
-    if (!body) {
-        error = body.error();
-        return nullptr;
-    }
+    if (!body)
+        return Fail(body.error());
     if (crc != 0) {
         uint32_t actual = Packages::Crc32(*body);
-        if (actual != crc) {
-            error = fmt::format("bundle file {} fails its CRC check (expected {}, found {})", path, crc, actual);
-            return nullptr;
-        }
+        if (actual != crc)
+            return Fail(fmt::format("bundle file {} fails its CRC check (expected {}, found {})", path, crc, actual));
     }
     try {
         auto parsed = Packages::BundleFormat::ReadBody(*body);
@@ -30,30 +26,32 @@ std::shared_ptr<AssetBundle> AssetBundle::Read(const std::string& path, uint32_t
         bundle->entries_ = std::move(parsed.entries);
         return bundle;
     } catch (const Packages::BundleFormatError& e) {
-        error = fmt::format("bundle file {}: {}", path, e.what());
-        return nullptr;
+        return Fail(fmt::format("bundle file {}: {}", path, e.what()));
     }
 }
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path, uint32_t crc, uint64_t offset)
 {
-    std::string error;
-    auto bundle = Read(path, crc, offset, error);
-    if (!bundle)
-        Log::Error(error);
-    return bundle;
+    auto bundle = Read(path, crc, offset);
+    if (!bundle) {
+        Log::Error(bundle.error());
+        return nullptr;
+    }
+    return std::move(bundle).value();
 }
 
 std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const std::string& path, uint32_t crc, uint64_t offset)
 {
     auto request = std::make_shared<AssetBundleCreateRequest>();
-    auto result = std::make_shared<std::pair<std::shared_ptr<AssetBundle>, std::string>>();
-    WorkQueue::I().Run([path, crc, offset, result] { result->first = Read(path, crc, offset, result->second); },
+    auto result = std::make_shared<Result<std::shared_ptr<AssetBundle>>>(Fail("not read yet"));
+    WorkQueue::I().Run([path, crc, offset, result] { *result = Read(path, crc, offset); },
         [request, result] {
-            request->assetBundle = std::move(result->first);
-            request->error = std::move(result->second);
-            if (!request->assetBundle)
+            if (*result) {
+                request->assetBundle = std::move(*result).value();
+            } else {
+                request->error = result->error();
                 Log::Error(request->error);
+            }
             request->Complete();
         });
     return request;

@@ -150,8 +150,8 @@ Tasks::CTask<bool> MD5Utils::MD5FileURL(std::string fileURL, std::string md5)
     std::shared_ptr<Engine::Net::HttpOperation> request = Engine::Net::HttpClient::I().Get(fileURL);
     co_await Tasks::RoutineBase::WaitForAsyncOperation(request);
     const Engine::Net::HttpResponse& response = request->response();
-    if (!response.error.empty()) {
-        CLog::Error(response.error + " URL:" + fileURL);
+    if (!response.ok()) {
+        CLog::Error(response.error() + " URL:" + fileURL);
         co_return false;
     }
     const auto* body = reinterpret_cast<const uint8_t*>(response.body.data());
