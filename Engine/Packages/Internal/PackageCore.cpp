@@ -37,11 +37,7 @@ std::optional<std::string> PackageCore::ReadStoredVersion(const fs::path& folder
     auto text = ReadWholeFile(folder / PackageFiles::VersionFile(Prefix(), name));
     if (!text)
         return std::nullopt;
-    while (!text->empty() && (text->back() == '\n' || text->back() == '\r' || text->back() == ' '))
-        text->pop_back();
-    if (!IsSafeVersion(*text))
-        return std::nullopt;
-    return text;
+    return ParseVersionText(*text);
 }
 
 std::optional<PackageManifest> PackageCore::ReadStoredManifest(const fs::path& folder, const std::string& version,
@@ -54,7 +50,7 @@ std::optional<PackageManifest> PackageCore::ReadStoredManifest(const fs::path& f
         error = fmt::format("cannot read the manifest {}", manifestFile.string());
         return std::nullopt;
     }
-    if (Sha256Hex(*text) != hash->substr(0, 64)) {
+    if (Sha256Hex(*text) != ParseHashText(*hash)) {
         error = fmt::format("the manifest {} does not match its hash", manifestFile.string());
         return std::nullopt;
     }
