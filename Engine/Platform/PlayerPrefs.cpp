@@ -6,6 +6,7 @@
 
 #include "Engine/Device.h"
 #include "Engine/IO/AtomicFile.h"
+#include "Engine/IO/FileReader.h"
 #include "Engine/Json/JsonMapper.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Text/NumberFormat.h"
@@ -54,6 +55,12 @@ T ValueOr(const Map& values, std::string_view key, T defaultValue)
     return defaultValue;
 }
 
+void LogIfFailed(const Status& saved)
+{
+    if (!saved)
+        Log::Error(saved.error());
+}
+
 } // namespace
 
 PreferenceStore::PreferenceStore(std::filesystem::path file) : file_(std::move(file)) { Load(); }
@@ -65,8 +72,11 @@ void PreferenceStore::Load()
     std::error_code ec;
     if (!std::filesystem::exists(file_, ec))
         return;
+    auto text = IO::ReadFile(file_);
     try {
-        values_ = ParseText(IO::ReadAllText(file_));
+        if (!text)
+            throw std::runtime_error(text.error());
+        values_ = ParseText(*text);
     } catch (const std::exception& e) {
         // Keep the unreadable file for inspection instead of overwriting it with the next save.
         std::filesystem::path aside = file_;
@@ -148,11 +158,11 @@ void PreferenceStore::DeleteAll()
     values_.clear();
 }
 
-void PreferenceStore::Save()
+Status PreferenceStore::Save()
 {
     if (file_.empty()) {
         dirty_ = false;
-        return;
+        return Ok();
     }
     json entries = json::object();
     for (const auto& [key, value] : values_) {
@@ -164,20 +174,16 @@ void PreferenceStore::Save()
             entries[key] = {{"type", "float"}, {"value", FloatToJson(std::get<float>(value))}};
     }
     json doc = {{"version", kFormatVersion}, {"entries", std::move(entries)}};
-    try {
-        // A value that is not valid UTF-8 gets U+FFFD in its place rather than failing the save.
-        IO::WriteAllTextAtomic(file_, doc.dump(1, '\t', false, json::error_handler_t::replace));
-        dirty_ = false;
-    } catch (const std::exception& e) {
-        Log::Error(std::string("PlayerPrefs: cannot save (") + e.what() + ")");
-    }
+    // A value that is not valid UTF-8 gets U+FFFD in its place rather than failing the save.
+    auto written = IO::WriteFileAtomic(file_, doc.dump(1, '\t', false, json::error_handler_t::replace),
+                                       IO::MissingFolders::Create);
+    if (!written)
+        return Fail("PlayerPrefs: cannot save (" + written.error() + ")");
+    dirty_ = false;
+    return Ok();
 }
 
-void PreferenceStore::Flush()
-{
-    if (dirty_)
-        Save();
-}
+Status PreferenceStore::Flush() { return dirty_ ? Save() : Ok(); }
 
 std::unique_ptr<PreferenceStore>& PlayerPrefs::Instance()
 {
@@ -193,10 +199,12 @@ PreferenceStore& PlayerPrefs::Store()
     return *store;
 }
 
+void PlayerPrefs::Save() { LogIfFailed(Store().Save()); }
+
 void PlayerPrefs::Flush()
 {
     if (auto& store = Instance())
-        store->Flush();
+        LogIfFailed(store->Flush());
 }
 
 void PlayerPrefs::ResetForTests() { Instance().reset(); }

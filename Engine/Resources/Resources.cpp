@@ -10,7 +10,7 @@
 
 #include "Engine/Scene/ComponentRegistry.h"
 #include "Engine/Device.h"
-#include "Engine/IO/AtomicFile.h"
+#include "Engine/IO/FileReader.h"
 
 namespace Engine {
 namespace {
@@ -131,34 +131,32 @@ ObjectTemplate::ObjectTemplate(std::string path, nlohmann::json tree) : path_(st
     name_ = tree_.value("name", LastPart(path_));
 }
 
-std::shared_ptr<void> Resources::LoadCached(const std::type_info& type, std::string_view path,
-                                            std::initializer_list<std::string_view> suffixes, Maker make,
-                                            std::string& error)
+Result<std::shared_ptr<void>> Resources::LoadCached(const std::type_info& type, std::string_view path,
+                                                    std::initializer_list<std::string_view> suffixes, Maker make)
 {
-    error.clear();
     auto key = std::make_pair(std::type_index(type), std::string(path));
     if (auto it = Cache().find(key); it != Cache().end())
         return it->second;
-    if (!IsInsideFolder(path)) {
-        error = fmt::format("Resources: '{}' is not a path inside the built-in resources", path);
-        return nullptr;
-    }
+    if (!IsInsideFolder(path))
+        return Fail(fmt::format("Resources: '{}' is not a path inside the built-in resources", path));
     std::filesystem::path folder = Device::Profile().resourcesFolder;
     for (std::string_view suffix : suffixes) {
         std::filesystem::path file = folder / (std::string(path) + std::string(suffix));
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec))
             continue;
+        auto text = IO::ReadFile(file);
+        if (!text)
+            return Fail(fmt::format("Resources: cannot read '{}': {}", path, text.error()));
         try {
-            auto made = make(path, IO::ReadAllText(file));
+            auto made = make(path, *text);
             Cache()[key] = made;
             return made;
         } catch (const std::exception& e) {
-            error = fmt::format("Resources: cannot read '{}' ({}): {}", path, file.string(), e.what());
-            return nullptr;
+            return Fail(fmt::format("Resources: cannot read '{}' ({}): {}", path, file.string(), e.what()));
         }
     }
-    return nullptr;
+    return std::shared_ptr<void>();
 }
 
 std::shared_ptr<ObjectTemplate> ObjectTemplate::Parse(std::string path, std::string_view text)
@@ -191,7 +189,7 @@ SceneObject& ResolveTemplatePath(std::string_view path, const std::string& where
 {
     if (!g_instantiating)
         throw Json::JsonError("JSON " + where + ": a reference can only be read while a template is made live");
-    SceneObject* found = path.empty() ? g_instantiating : g_instantiating->FindChild(path);
+    Ref<SceneObject> found = path.empty() ? Ref<SceneObject>(g_instantiating) : g_instantiating->FindChild(path);
     if (!found)
         throw Json::JsonError(fmt::format("JSON {}: the template has no object '{}'", where, path));
     return *found;

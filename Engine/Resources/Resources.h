@@ -23,6 +23,7 @@
 #include "Engine/Json/JsonMapper.h"
 #include "Engine/Json/RefJson.h"
 #include "Engine/Core/Log.h"
+#include "Engine/Core/Result.h"
 #include "Engine/Scene/SceneObject.h"
 #include "Engine/Resources/TextAsset.h"
 
@@ -67,26 +68,30 @@ public:
     template <class T>
     static std::shared_ptr<T> Load(std::string_view path)
     {
-        std::string error;
-        auto loaded = TryLoad<T>(path, error);
-        if (!loaded && !error.empty())
-            Log::Error(error);
-        return loaded;
+        auto loaded = TryLoad<T>(path);
+        if (!loaded) {
+            Log::Error(loaded.error());
+            return nullptr;
+        }
+        return *loaded;
     }
 
-    // As Load, but leaves the error text to the caller instead of logging it; the text stays
-    // empty when there is simply nothing at the path.
+    // As Load, but leaves the error to the caller instead of logging it. Nothing at the path
+    // is a success with no resource.
     template <class T>
-    static std::shared_ptr<T> TryLoad(std::string_view path, std::string& error)
+    static Result<std::shared_ptr<T>> TryLoad(std::string_view path)
     {
-        std::shared_ptr<void> loaded;
-        if constexpr (std::is_same_v<T, ObjectTemplate>)
-            loaded = LoadCached(typeid(T), path, {".prefab.json"}, &MakeTemplate, error);
-        else if constexpr (std::is_same_v<T, TextAsset>)
-            loaded = LoadCached(typeid(T), path, {".txt", ".json", ".bytes", ".csv", ".xml"}, &MakeText, error);
-        else
-            loaded = LoadCached(typeid(T), path, {".asset.json"}, &MakeRecord<T>, error);
-        return std::static_pointer_cast<T>(loaded);
+        auto loaded = [&] {
+            if constexpr (std::is_same_v<T, ObjectTemplate>)
+                return LoadCached(typeid(T), path, {".prefab.json"}, &MakeTemplate);
+            else if constexpr (std::is_same_v<T, TextAsset>)
+                return LoadCached(typeid(T), path, {".txt", ".json", ".bytes", ".csv", ".xml"}, &MakeText);
+            else
+                return LoadCached(typeid(T), path, {".asset.json"}, &MakeRecord<T>);
+        }();
+        if (!loaded)
+            return Fail(loaded.error());
+        return std::static_pointer_cast<T>(*loaded);
     }
 
     // Tests: forget every loaded resource.
@@ -95,9 +100,8 @@ public:
 private:
     using Maker = std::shared_ptr<void> (*)(std::string_view path, const std::string& text);
 
-    static std::shared_ptr<void> LoadCached(const std::type_info& type, std::string_view path,
-                                            std::initializer_list<std::string_view> suffixes, Maker make,
-                                            std::string& error);
+    static Result<std::shared_ptr<void>> LoadCached(const std::type_info& type, std::string_view path,
+                                                    std::initializer_list<std::string_view> suffixes, Maker make);
     static std::shared_ptr<void> MakeTemplate(std::string_view path, const std::string& text);
     static std::shared_ptr<void> MakeText(std::string_view path, const std::string& text);
     template <class T>

@@ -247,7 +247,7 @@ TEST_F(AssetbundleMgrTest, PrefabsInstantiateAndFailedLoadsStillCount)
     EXPECT_EQ((*instance)->name(), "UIRoot");
     EXPECT_EQ((*instance)->parent(), nullptr);
     // The instance is made whole, components and their fields included.
-    auto* badge = (*instance)->FindChild("Layer")->GetComponent<Badge>();
+    auto badge = (*instance)->FindChild("Layer")->GetComponent<Badge>();
     ASSERT_TRUE(badge);
     EXPECT_EQ(badge->text, "layer");
 

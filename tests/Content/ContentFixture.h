@@ -76,7 +76,7 @@ inline bool CacheIsVerified(const std::shared_ptr<AssetPackage>& package, const 
         if (!fs::exists(path))
             continue;
         ++files;
-        if (Sha256FileHex(path) != b.hash)
+        if (Sha256FileHex(path).value_or("") != b.hash)
             return false;
     }
     return true;

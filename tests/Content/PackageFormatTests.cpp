@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ContentFixture.h"
+#include "Engine/IO/FileReader.h"
 #include "Engine/Packages/AssetBundle.h"
 #include "Engine/Packages/BundleFormat.h"
 #include "Engine/Packages/PackageFiles.h"
@@ -250,13 +251,13 @@ TEST(PackageFormat, BuilderNamesBundlesByContentAndWritesTheBuiltinCopy)
         auto path = result.packageFolder / b.fileName;
         EXPECT_EQ(b.fileName, b.hash + ".bundle");
         EXPECT_EQ(fs::file_size(path), b.size);
-        EXPECT_EQ(Sha256FileHex(path), b.hash);
+        EXPECT_EQ(Sha256FileHex(path).value(), b.hash);
         EXPECT_TRUE(Engine::AssetBundle::LoadFromFile(path.string(), b.crc, BundleFormat::LeadingByteCount(b.name)));
         EXPECT_EQ(fs::exists(dir / "streaming" / PackageFiles::BuiltinFolder / "DefaultPackage" / b.fileName),
             b.HasTag("Main"));
     }
-    auto version = ReadWholeFile(result.packageFolder / PackageFiles::VersionFile("PackageManifest", "DefaultPackage"));
-    EXPECT_EQ(version, "1.0.0");
+    auto version = Engine::IO::ReadFile(result.packageFolder / PackageFiles::VersionFile("PackageManifest", "DefaultPackage"));
+    EXPECT_EQ(version.value(), "1.0.0");
 
     // The same content gives the same file names; changed content gives new ones.
     auto again = PackageBuilder::Build(options);

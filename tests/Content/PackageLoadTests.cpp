@@ -2,6 +2,10 @@
 // demand; releases, unloads and scenes.
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <system_error>
+
 #include "ContentFixture.h"
 #include "Engine/Packages/AssetBundle.h"
 #include "Engine/Device.h"
@@ -117,8 +121,8 @@ TEST_F(PackageTest, ScenesLoadSingleOrAdditiveWithProgress)
     Engine::Runtime::I().Step();
     EXPECT_TRUE(Engine::SceneObject::Find("Kept"));
     int arenas = 0;
-    for (const auto& o : Engine::Runtime::I().objects())
-        arenas += o && o->name() == "Arena";
+    for (const auto& o : Engine::Runtime::I().Objects())
+        arenas += o->name() == "Arena";
     EXPECT_EQ(arenas, 2);
 }
 
@@ -181,6 +185,41 @@ TEST_F(PackageTest, FoldersComeFromTheDeviceUnlessConfigured)
     ASSERT_TRUE(RunUntil([&] { return init->isDone(); }));
     EXPECT_FALSE(init->Succeeded());
     EXPECT_NE(init->Error().find("persistent folder"), std::string::npos) << init->Error();
+}
+
+TEST_F(PackageTest, AnUnusableCacheFolderFailsTheInitialisation)
+{
+    // A file where a folder of the sandbox must be: each folder's failure is reported, and the
+    // package initialises once the way is clear.
+    struct Case {
+        const char* package;
+        const char* blocked;   // under the persistent folder
+        const char* named;     // the folder the error names
+    };
+    const Case cases[] = {
+        {"Whole", "Packages/Whole", "Packages/Whole/Cache"},
+        {"Cache", "Packages/Cache/Cache", "Packages/Cache/Cache"},
+        {"Manifests", "Packages/Manifests/Manifests", "Packages/Manifests/Manifests"},
+    };
+    auto persistent = dir / "persistent";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.package);
+        WriteFile(persistent / c.blocked, "in the way");
+        auto package = PackageManager::CreatePackage(c.package);
+        auto host = InitializeParameters::Host(nullptr, nullptr, std::make_shared<TestRemote>("http://127.0.0.1:9"));
+        auto init = package->InitializeAsync(host);
+        ASSERT_TRUE(RunUntil([&] { return init->isDone(); }));
+        EXPECT_FALSE(init->Succeeded());
+        EXPECT_FALSE(package->Initialized());
+        EXPECT_EQ(init->Error(), fmt::format("package {}: cannot create the package folder {}: {}", c.package,
+            (persistent / c.named).string(), std::make_error_code(std::errc::not_a_directory).message()));
+
+        fs::remove(persistent / c.blocked);
+        init = package->InitializeAsync(host);
+        ASSERT_TRUE(RunUntil([&] { return init->isDone(); }));
+        EXPECT_TRUE(init->Succeeded()) << init->Error();
+        EXPECT_TRUE(fs::is_directory(package->CacheFolder()));
+    }
 }
 
 TEST_F(PackageTest, ABundleLoadingServiceGetsNameLoadPathAndCrc)

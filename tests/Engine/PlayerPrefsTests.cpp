@@ -7,7 +7,7 @@
 
 #include "Engine/Platform/Application.h"
 #include "Engine/Device.h"
-#include "Engine/IO/AtomicFile.h"
+#include "Engine/IO/FileReader.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/PlayerPrefs.h"
 #include "Engine/Scene/Runtime.h"
@@ -84,7 +84,7 @@ TEST_F(DeviceTest, SavedValuesSurviveARestartAndUnsavedOnesDoNot)
         store.SetFloat("f", 0.1f);
         store.SetFloat("nan", NAN);
         store.SetFloat("inf", -INFINITY);
-        store.Save();
+        ASSERT_TRUE(store.Save());
         store.SetInt("unsaved", 1); // lost with the process
     }
     PreferenceStore again(prefsFile());
@@ -188,23 +188,37 @@ TEST_F(DeviceTest, AnUnreadableFileIsKeptAsideAndTheStoreStartsEmpty)
         EXPECT_FALSE(store.HasKey("a")) << text;
         ASSERT_EQ(log.Count(LogType::Error), 1u) << text;
         EXPECT_NE(log.Texts(LogType::Error)[0].find(mentions), std::string::npos) << log.Texts(LogType::Error)[0];
-        EXPECT_EQ(IO::ReadAllText(aside), text);
+        EXPECT_EQ(IO::ReadFile(aside).value(), text);
         store.SetInt("b", 2);
-        store.Save();
+        ASSERT_TRUE(store.Save());
         EXPECT_EQ(PreferenceStore(prefsFile()).GetInt("b"), 2);
     }
 }
 
-TEST_F(DeviceTest, AFailedSaveIsLoggedAndStaysPending)
+TEST_F(DeviceTest, AFailedSaveNamesTheFileAndStaysPending)
 {
     fs::create_directories(root_);
     std::ofstream(root_ / "blocker") << "x";
-    PreferenceStore store(root_ / "blocker" / "prefs.json"); // its folder is a file
+    fs::path file = root_ / "blocker" / "prefs.json"; // its folder is a file
+    PreferenceStore store(file);
     store.SetInt("k", 1);
-    LogCapture log;
-    store.Save();
-    EXPECT_EQ(log.Count(LogType::Error), 1u);
+    auto saved = store.Save();
+    ASSERT_FALSE(saved);
+    EXPECT_NE(saved.error().find(file.string()), std::string::npos) << saved.error();
     EXPECT_TRUE(store.dirty());
+    EXPECT_FALSE(store.Flush());
+
+    // The application's store logs the failure as one error line, at a save and at the quit.
+    DeviceProfile p = Device::Profile();
+    p.preferencesFile = file.string();
+    Device::SetProfile(p);
+    PlayerPrefs::ResetForTests();
+    LogCapture log;
+    PlayerPrefs::SetInt("k", 1);
+    PlayerPrefs::Save();
+    EXPECT_EQ(log.Count(LogType::Error), 1u);
+    PlayerPrefs::Flush();
+    EXPECT_EQ(log.Count(LogType::Error), 2u);
 }
 
 TEST_F(DeviceTest, ApplicationReadsTheProfileAndRecordsRequests)

@@ -86,10 +86,7 @@ protected:
     }
     static size_t LiveObjects()
     {
-        size_t n = 0;
-        for (const auto& o : Runtime::I().objects())
-            n += o != nullptr;
-        return n;
+        return Runtime::I().Objects().size();
     }
 
     fs::path root_;
@@ -125,15 +122,15 @@ TEST_F(ResourcesTest, TemplatesMakeLiveCopiesWithFieldsSetBeforeAwake)
     EXPECT_EQ(a.layer, 5);
     EXPECT_EQ(a.transform().localPosition, Vector3(1, 2, 0));
     EXPECT_EQ(a.transform().localScale, Vector3(2, 2, 2));
-    Label* label = a.GetComponent<Label>();
+    auto label = a.GetComponent<Label>();
     ASSERT_TRUE(label);
     EXPECT_EQ(label->size, 14); // not in the template: the component's own default
     EXPECT_EQ(label->color, Color(0.5f, 0, 0, 0.25f));
     EXPECT_EQ(label->tags, (std::vector<std::string>{"a", "b"}));
-    SceneObject* logo = a.FindChild("Panel/Logo");
+    auto logo = a.FindChild("Panel/Logo");
     ASSERT_TRUE(logo);
-    EXPECT_EQ(label->target.get(), logo);
-    EXPECT_EQ(label->buddy.get(), a.FindChild("Panel")->GetComponent<Label>());
+    EXPECT_EQ(label->target, logo);
+    EXPECT_EQ(label->buddy, a.FindChild("Panel")->GetComponent<Label>());
     EXPECT_FALSE(logo->activeSelf());
     EXPECT_EQ(a.children().size(), 2u);
     // Every field was in place when the first Awake ran; the inactive Logo has not woken.
@@ -142,7 +139,7 @@ TEST_F(ResourcesTest, TemplatesMakeLiveCopiesWithFieldsSetBeforeAwake)
     SceneObject& b = Instantiate(*screen);
     EXPECT_NE(&a, &b);
     EXPECT_EQ(b.parent(), nullptr);
-    EXPECT_EQ(b.GetComponent<Label>()->target.get(), b.FindChild("Panel/Logo")); // its own copy
+    EXPECT_EQ(b.GetComponent<Label>()->target, b.FindChild("Panel/Logo")); // its own copy
 }
 
 TEST_F(ResourcesTest, TextAssetsAndRecordsByPath)
@@ -236,10 +233,10 @@ TEST_F(ResourcesTest, TemplateTextsThatCannotBeReadGiveAResourceError)
     // The deepest template allowed is read, made and destroyed like any other.
     auto deepest = ObjectTemplate::Parse("Deep/T", NestedTemplate(ObjectTemplate::MaxDepth));
     SceneObject& copy = Instantiate(*deepest);
-    const SceneObject* leaf = &copy;
+    Ref<SceneObject> leaf = &copy;
     for (int i = 0; i < ObjectTemplate::MaxDepth; ++i) {
         ASSERT_EQ(leaf->children().size(), 1u);
-        leaf = leaf->children()[0];
+        leaf = *leaf->children().begin();
     }
     EXPECT_TRUE(leaf->children().empty());
     SceneObject::DestroyImmediate(&copy);

@@ -617,3 +617,153 @@ TEST(LogCaptureTest, NestedCapturesTakeTurnsAndEveryLevelIsKept)
     EXPECT_EQ(outer.Texts(LogType::Info), (Calls{"one", "five"}));
     EXPECT_EQ(outer.Entries().size(), 2u);
 }
+
+namespace {
+
+std::vector<std::string> ChildNames(const SceneObject& o)
+{
+    std::vector<std::string> names;
+    for (const auto& child : o.children())
+        names.push_back(child->name());
+    return names;
+}
+
+} // namespace
+
+TEST_F(SceneTest, ChildrenKeepTheirOrderWhenOthersLeave)
+{
+    auto& p = SceneObject::Create("P");
+    std::vector<Ref<SceneObject>> kids;
+    for (int i = 0; i < 10; ++i)
+        kids.emplace_back(SceneObject::Create("c" + std::to_string(i), &p));
+    SceneObject::DestroyImmediate(kids[2].get());
+    SceneObject::DestroyImmediate(kids[5].get());
+    kids[7]->SetParent(nullptr);
+    EXPECT_EQ(ChildNames(p), (Calls{"c0", "c1", "c3", "c4", "c6", "c8", "c9"}));
+    EXPECT_EQ(p.children().size(), 7u);
+    kids[7]->SetParent(&p);
+    for (int i : {0, 1, 3, 4})
+        kids[i]->SetParent(nullptr); // enough leaving to squeeze the list
+    EXPECT_EQ(ChildNames(p), (Calls{"c6", "c8", "c9", "c7"}));
+    EXPECT_EQ(p.FindChild("c8"), kids[8]);
+    EXPECT_EQ(kids[9]->parent(), &p);
+    SceneObject::DestroyImmediate(kids[8].get());
+    EXPECT_EQ(ChildNames(p), (Calls{"c6", "c9", "c7"}));
+}
+
+TEST_F(SceneTest, ALoopOverTheChildrenMayChangeTheHierarchy)
+{
+    // Children gone before the loop reaches them are skipped, children added during it are
+    // not visited, and the loop ends when the parent goes.
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject& parent, std::vector<Ref<SceneObject>>& kids)> atSecond;
+        Calls visited, after;
+    };
+    const Case cases[] = {
+        {"later ones destroyed",
+         [](SceneObject&, auto& kids) {
+             for (size_t i = 2; i < kids.size(); i += 2)
+                 SceneObject::DestroyImmediate(kids[i].get());
+         },
+         {"c0", "c1", "c3", "c5"}, {"c0", "c1", "c3", "c5"}},
+        {"later ones moved away and back",
+         [](SceneObject& p, auto& kids) {
+             kids[2]->SetParent(nullptr);
+             kids[2]->SetParent(&p);
+         },
+         {"c0", "c1", "c3", "c4", "c5"}, {"c0", "c1", "c3", "c4", "c5", "c2"}},
+        {"one added", [](SceneObject& p, auto&) { SceneObject::Create("new", &p); },
+         {"c0", "c1", "c2", "c3", "c4", "c5"}, {"c0", "c1", "c2", "c3", "c4", "c5", "new"}},
+        {"itself and an earlier one destroyed",
+         [](SceneObject&, auto& kids) {
+             SceneObject::DestroyImmediate(kids[0].get());
+             SceneObject::DestroyImmediate(kids[1].get());
+         },
+         {"c0", "c1", "c2", "c3", "c4", "c5"}, {"c2", "c3", "c4", "c5"}},
+        {"the parent destroyed", [](SceneObject& p, auto&) { SceneObject::DestroyImmediate(&p); }, {"c0", "c1"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime::I().ResetForTests();
+        Ref<SceneObject> p(SceneObject::Create("P"));
+        std::vector<Ref<SceneObject>> kids;
+        for (int i = 0; i < 6; ++i)
+            kids.emplace_back(SceneObject::Create("c" + std::to_string(i), p.get()));
+        Calls visited;
+        for (const auto& child : p->children()) {
+            visited.push_back(child->name());
+            if (visited.size() == 2)
+                c.atSecond(*p, kids);
+        }
+        EXPECT_EQ(visited, c.visited);
+        EXPECT_EQ(p ? ChildNames(*p) : Calls{}, c.after);
+    }
+}
+
+TEST_F(SceneTest, HandlesFromLookupsReadAsNoneOnceDestroyed)
+{
+    auto& p = SceneObject::Create("P");
+    auto& c = SceneObject::Create("C", &p);
+    AddHook(c, "a");
+    AddHook(c, "b");
+    auto hook = c.GetComponent<Hook>();
+    auto hooks = p.GetComponentsInChildren<Hook>();
+    auto parent = c.parent();
+    auto child = p.FindChild("C");
+    auto parentTransform = c.transform().parent();
+    ASSERT_TRUE(hook && parent && child && parentTransform);
+    EXPECT_EQ(hook->tag, "a");
+    ASSERT_EQ(hooks.size(), 2u);
+    EXPECT_EQ(hooks[1]->tag, "b");
+    SceneObject::DestroyImmediate(hook.get());
+    EXPECT_FALSE(hook);
+    EXPECT_EQ(c.GetComponent<Hook>(), hooks[1]);
+    SceneObject::DestroyImmediate(&p);
+    EXPECT_FALSE(parent || child || parentTransform || hooks[1]);
+    EXPECT_THROW(child->name(), DestroyedObjectError);
+}
+
+TEST_F(SceneTest, OrdersHoldWhileDestroysFreeSlotsAndTheListsAreSqueezed)
+{
+    // Destroys leave holes in the object and update lists that are squeezed out later; every
+    // survivor must keep its place and its own slot, so that destroying it later hits only it.
+    std::vector<Ref<SceneObject>> objects;
+    std::vector<Ref<Hook>> hooks;
+    for (int i = 0; i < 12; ++i) {
+        objects.emplace_back(SceneObject::Create("o" + std::to_string(i)));
+        hooks.emplace_back(AddHook(*objects.back(), "h" + std::to_string(i)));
+    }
+    auto updates = [] {
+        g_calls.clear();
+        Runtime::I().Step();
+        Calls seen;
+        for (const auto& c : g_calls)
+            if (c.ends_with(".Update"))
+                seen.push_back(c.substr(0, c.find('.')));
+        return seen;
+    };
+    auto names = [] {
+        Calls seen;
+        for (const auto& o : Runtime::I().Objects())
+            seen.push_back(o->name());
+        return seen;
+    };
+    for (int i : {0, 2, 3, 5, 6, 8, 9})
+        SceneObject::DestroyImmediate(objects[i].get()); // squeezed between frames
+    EXPECT_EQ(names(), (Calls{"o1", "o4", "o7", "o10", "o11"}));
+    EXPECT_EQ(updates(), (Calls{"h1", "h4", "h7", "h10", "h11"}));
+    hooks[7]->onUpdate = [&](Hook&) {
+        SceneObject::Destroy(hooks[4].get());
+        SceneObject::Destroy(objects[11].get());
+        SceneObject::Create("late").AddComponent<Hook>("n");
+    };
+    EXPECT_EQ(updates(), (Calls{"h1", "h4", "h7", "h10", "h11"}));
+    hooks[7]->onUpdate = nullptr;
+    EXPECT_EQ(updates(), (Calls{"h1", "h7", "h10", "n"}));
+    EXPECT_EQ(names(), (Calls{"o1", "o4", "o7", "o10", "late"}));
+    SceneObject::DestroyImmediate(hooks[10].get());
+    SceneObject::DestroyImmediate(objects[1].get());
+    EXPECT_EQ(updates(), (Calls{"h7", "n"}));
+    EXPECT_EQ(SceneObject::Find("o4"), objects[4]);
+}
