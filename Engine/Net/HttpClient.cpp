@@ -458,7 +458,7 @@ HttpClient& HttpClient::I()
 HttpClient::HttpClient()
 {
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    pumpToken_ = Runtime::I().AddPump(FramePhase::Async, [this] { Pump(); });
+    pumpToken_ = Runtime::I().AddServicePump(FramePhase::Async, [this] { Pump(); });
     pthread_atfork(nullptr, nullptr, &HttpClient::ForgetAfterFork);
 }
 
@@ -484,9 +484,6 @@ void HttpClient::ResetForTests()
 {
     HttpClient& client = I();
     client.Shutdown();
-    // The runtime's own test reset may have dropped the frame hook.
-    Runtime::I().RemovePump(client.pumpToken_);
-    client.pumpToken_ = Runtime::I().AddPump(FramePhase::Async, [&client] { client.Pump(); });
 }
 
 std::shared_ptr<HttpOperation> HttpClient::Get(std::string url, double timeoutSeconds)

@@ -21,16 +21,6 @@ double Now()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::string Trim(std::string text)
-{
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
-        text.pop_back();
-    size_t start = 0;
-    while (start < text.size() && (text[start] == ' ' || text[start] == '\t' || text[start] == '\r' || text[start] == '\n'))
-        ++start;
-    return text.substr(start);
-}
-
 using TextThen = std::function<void(Result<std::string> body)>;
 
 // Sends a GET to the main address, then to the fallback one, within one deadline.
@@ -139,13 +129,13 @@ void RequestPackageVersionOperation::InternalStart()
                     fmt::format("cannot get the version of package {}: {}", self->core_->name, body.error()));
                 return;
             }
-            std::string version = Trim(std::move(body).value());
-            if (!IsSafeVersion(version)) {
+            auto version = ParseVersionText(body.value());
+            if (!version) {
                 self->Finish(EOperationStatus::Failed,
                     fmt::format("package {}: the server's version text is not usable", self->core_->name));
                 return;
             }
-            self->version_ = std::move(version);
+            self->version_ = std::move(*version);
             self->Finish(EOperationStatus::Succeed);
         });
 }
@@ -204,7 +194,13 @@ void UpdatePackageManifestOperation::InternalStart()
                 self->Finish(EOperationStatus::Failed, fmt::format("cannot get the manifest hash: {}", hash.error()));
                 return;
             }
-            self->hashText_ = Trim(std::move(hash).value());
+            auto parsed = ParseHashText(hash.value());
+            if (!parsed) {
+                self->Finish(EOperationStatus::Failed,
+                    fmt::format("package {}: the manifest hash of {} is not a hash", self->core_->name, self->version_));
+                return;
+            }
+            self->hashText_ = std::move(*parsed);
             FetchText(self->core_, PackageFiles::ManifestFile(prefix, self->core_->name, self->version_), {}, deadline,
                 false, self->http_, [self](Result<std::string> text) {
                     self->http_.reset();

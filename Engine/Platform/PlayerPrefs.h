@@ -38,13 +38,18 @@ public:
     Status Flush();
     bool dirty() const { return dirty_; }
 
-private:
     using Value = std::variant<std::string, int32_t, float>;
+    using Values = std::map<std::string, Value, std::less<>>;
+    // The values of a preference file's text; throws std::runtime_error (Json::JsonError for bad
+    // JSON or a value of the wrong type or out of range) naming what is wrong.
+    static Values ParseText(std::string_view text);
+
+private:
     void Load();
     void Put(std::string_view key, Value value);
 
     std::filesystem::path file_;
-    std::map<std::string, Value, std::less<>> values_;
+    Values values_;
     bool dirty_ = false;
 };
 

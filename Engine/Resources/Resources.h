@@ -41,13 +41,17 @@ public:
 //    "children": [{"name": "Logo", ...}]}
 // Every key is optional; a missing name takes the file's. Component types are found by name in
 // the ComponentRegistry; a field {"$ref": "a/b"} names an object of the same template by its
-// path below the template's root ("" is the root itself).
+// path below the template's root ("" is the root itself). Children nest at most MaxDepth levels
+// below the root.
 class ObjectTemplate {
 public:
+    static constexpr int MaxDepth = 100;
+
     // Reads and checks a template's text (from the built-in resources or from content); throws
     // ResourceError naming what is wrong.
     static std::shared_ptr<ObjectTemplate> Parse(std::string path, std::string_view text);
 
+    // Checks a tree already read; throws ResourceError as Parse does.
     ObjectTemplate(std::string path, nlohmann::json tree);
     const std::string& path() const { return path_; }
     const std::string& name() const { return name_; }
@@ -55,8 +59,8 @@ public:
 
 private:
     std::string path_;
-    std::string name_;
     nlohmann::json tree_;
+    std::string name_;
 };
 
 class Resources {

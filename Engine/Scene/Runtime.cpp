@@ -73,7 +73,14 @@ void Runtime::RunFrames(int frames)
 uint64_t Runtime::AddPump(FramePhase phase, std::function<void()> pump)
 {
     uint64_t token = nextPump_++;
-    pumps_.push_back({token, phase, std::move(pump)});
+    pumps_.push_back({token, phase, std::move(pump), false});
+    return token;
+}
+
+uint64_t Runtime::AddServicePump(FramePhase phase, std::function<void()> pump)
+{
+    uint64_t token = AddPump(phase, std::move(pump));
+    pumps_.back().service = true;
     return token;
 }
 
@@ -201,7 +208,7 @@ void Runtime::ResetForTests()
     for (const auto& root : roots)
         if (root)
             DestroyNow(*root);
-    pumps_.clear();
+    std::erase_if(pumps_, [](const Pump& p) { return !p.service; });
     pendingDestroy_.clear();
     pendingTokens_.clear();
     sceneUnload_.clear();

@@ -27,10 +27,14 @@ public:
     void RunFrames(int frames);
     int frame() const { return frame_; }
 
-    // Services hook into the frame here. Returns a token for RemovePump.
+    // Hooks a call into the frame, after the pumps already in its phase. Returns a token for
+    // RemovePump. ResetForTests drops it.
     uint64_t AddPump(FramePhase phase, std::function<void()> pump);
+    // The same for a service that is pumped for as long as it lives: the service adds it once
+    // (when it is made) and removes it when it goes; ResetForTests leaves it in place.
+    uint64_t AddServicePump(FramePhase phase, std::function<void()> pump);
     void RemovePump(uint64_t token);
-    // Whether the pump is still hooked (ResetForTests drops every pump).
+    // Whether the pump is still hooked.
     bool HasPump(uint64_t token) const;
 
     // Application notifications.
@@ -50,7 +54,7 @@ public:
     void LoadScene(std::string name);
     const std::string& sceneName() const { return sceneName_; }
 
-    // Tests: destroy everything at once, drop the pumps, reset the clocks.
+    // Tests: destroy everything at once, drop the pumps but the services', reset the clocks.
     void ResetForTests();
 
     // Every object not yet freed, in creation order.
@@ -74,6 +78,7 @@ private:
         uint64_t token;
         FramePhase phase;
         std::function<void()> run;
+        bool service;
     };
 
     void RunPumps(FramePhase phase);

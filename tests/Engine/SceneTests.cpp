@@ -349,15 +349,20 @@ TEST_F(SceneTest, ObjectTeardownWhereCallbacksDestroySiblingsOrAddChildren)
     EXPECT_FALSE(SceneObject::Find("late"));
 }
 
-TEST_F(SceneTest, TestResetDropsThePumps)
+TEST_F(SceneTest, TestResetDropsThePumpsButTheServicesOnes)
 {
-    int runs = 0;
-    uint64_t token = Runtime::I().AddPump(FramePhase::Async, [&runs] { ++runs; });
-    Runtime::I().Step();
-    Runtime::I().ResetForTests();
-    EXPECT_FALSE(Runtime::I().HasPump(token));
-    Runtime::I().Step();
-    EXPECT_EQ(runs, 1);
+    Calls runs;
+    auto& runtime = Runtime::I();
+    uint64_t plain = runtime.AddPump(FramePhase::Async, [&runs] { runs.push_back("plain"); });
+    uint64_t service = runtime.AddServicePump(FramePhase::Async, [&runs] { runs.push_back("service"); });
+    runtime.Step();
+    runtime.ResetForTests();
+    EXPECT_FALSE(runtime.HasPump(plain));
+    EXPECT_TRUE(runtime.HasPump(service));
+    runtime.Step();
+    runtime.RemovePump(service); // the service goes
+    runtime.Step();
+    EXPECT_EQ(runs, (Calls{"plain", "service", "service"}));
 }
 
 TEST_F(SceneTest, AsyncOperationCompletedEventReachesEveryHandlerOnce)

@@ -39,11 +39,7 @@ std::optional<std::string> PackageCore::ReadStoredVersion(const fs::path& folder
     auto text = IO::ReadFile(folder / PackageFiles::VersionFile(Prefix(), name));
     if (!text)
         return std::nullopt;
-    while (!text->empty() && (text->back() == '\n' || text->back() == '\r' || text->back() == ' '))
-        text->pop_back();
-    if (!IsSafeVersion(*text))
-        return std::nullopt;
-    return std::move(*text);
+    return ParseVersionText(*text);
 }
 
 Result<PackageManifest> PackageCore::ReadStoredManifest(const fs::path& folder, const std::string& version) const
@@ -53,7 +49,7 @@ Result<PackageManifest> PackageCore::ReadStoredManifest(const fs::path& folder, 
     auto hash = IO::ReadFile(folder / PackageFiles::HashFile(Prefix(), name, version));
     if (!text || !hash)
         return Fail(fmt::format("cannot read the manifest {}", manifestFile.string()));
-    if (Sha256Hex(*text) != hash->substr(0, 64))
+    if (Sha256Hex(*text) != ParseHashText(*hash))
         return Fail(fmt::format("the manifest {} does not match its hash", manifestFile.string()));
     try {
         auto m = PackageManifest::Parse(*text);
