@@ -11,13 +11,17 @@ public:
     Quaternion localRotation;
     Vector3 localScale = Vector3::one();
 
-    Transform* parent() const;
+    // The parent object's transform; none at the root.
+    Ref<Transform> parent() const;
     Vector3 position() const;
     void setPosition(Vector3 world);
     Quaternion rotation() const;
     void setRotation(Quaternion world);
     Vector3 lossyScale() const;
     Vector3 TransformPoint(Vector3 local) const;
+
+private:
+    const Transform* ParentTransform() const;
 };
 
 } // namespace Engine
