@@ -181,7 +181,7 @@ protected:
         Engine::LogCapture log;
         auto done = std::make_shared<bool>(false);
         Zarn::Tasks::CTaskExtension::Run(StartTask(done));
-        RunUntil([&] { return *done || log.Count(Engine::LogType::Exception) > 0; });
+        EXPECT_TRUE(RunFramesUntil(20000, [&] { return *done || log.Count(Engine::LogType::Exception) > 0; }));
         for (const auto& location : ReadOrder(true))
             if (Zarn::AssetbundleMgr::I->GetAssetHandleData(location))
                 run.reads.push_back(location);
