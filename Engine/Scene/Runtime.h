@@ -56,6 +56,9 @@ public:
     // Used by SceneObject.
     SceneObject& NewObject(std::string name, SceneObject* parent);
     void Register(Component& component);
+    // The component takes the other's place in the update order (a transform swapped for a
+    // derived one).
+    void Replace(Component& old, Component& replacement);
     void ScheduleDestroy(Object& object);
     void DestroyNow(Object& object);
     const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "Engine/Scene/Component.h"
@@ -62,6 +63,21 @@ public:
         return nullptr;
     }
 
+    // Gives the object a transform of a type derived from Transform (a RectTransform) in place
+    // of its plain one, with the same placement; the one it has when it already is a T.
+    // Handles to the plain transform read as none afterwards.
+    template <class T>
+        requires std::is_base_of_v<Transform, T>
+    T& UseTransform()
+    {
+        if (auto* t = dynamic_cast<T*>(transform_))
+            return *t;
+        auto owned = std::make_unique<T>();
+        T& ref = *owned;
+        ReplaceTransform(std::move(owned));
+        return ref;
+    }
+
     template <class T>
     T& GetOrAddComponent()
     {
@@ -106,6 +122,7 @@ private:
     }
 
     void Attach(std::unique_ptr<Component> component);
+    void ReplaceTransform(std::unique_ptr<Transform> transform);
     void PropagateActivation(bool nowActive);
 
     std::string name_;
