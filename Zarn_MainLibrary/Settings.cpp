@@ -23,23 +23,6 @@ std::string Settings::StreamingAssetsPath()
 
 std::string Settings::StreamingAssetsURL() { return StreamingAssetsPath(); }
 
-void Settings::ResetForTests()
-{
-    ManualLoadScene.clear();
-    ScreenMin = {1080, 1920};
-    Channel.clear();
-    IsVersionCheck = true;
-    AOTAssemblyNames.reset();
-    IsForcedUpdate = false;
-    ApkState = 0;
-    ServState = 0;
-    HTTPServerURL.reset();
-    LoginUrl.reset();
-    IsCDN = false;
-    IsSimulationWebServer = false;
-    IsSDKLogin = false;
-    ChangeLogoType = 0;
-    CustomLogoIndex = 0;
-}
+void Settings::ResetForTests() { fields_ = SettingsFields{}; }
 
 } // namespace Zarn

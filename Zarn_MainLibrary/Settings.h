@@ -11,25 +11,47 @@
 
 namespace Zarn {
 
+// The fields of Settings with the values of a fresh start, written down once. Settings' public
+// names refer to the members of its one live instance, so a reset is the assignment of a fresh
+// one. A field without a value (std::nullopt) has none at all, which is not the same as the
+// empty text.
+struct SettingsFields {
+    std::string ManualLoadScene;
+    Engine::Vector2 ScreenMin{1080, 1920};
+    std::string Channel;
+    bool IsVersionCheck = true;
+    std::optional<std::vector<std::string>> AOTAssemblyNames;
+    bool IsForcedUpdate = false;
+    int32_t ApkState = 0;
+    int32_t ServState = 0;
+    std::optional<std::string> HTTPServerURL;
+    std::optional<std::string> LoginUrl;
+    bool IsCDN = false;
+    bool IsSimulationWebServer = false;
+    bool IsSDKLogin = false;
+    int32_t ChangeLogoType = 0;
+    int32_t CustomLogoIndex = 0;
+};
+
 class Settings {
+    static inline SettingsFields fields_;
+
 public:
-    // Fields, with the values of a fresh start. A field without a value (std::nullopt) has
-    // none at all, which is not the same as the empty text.
-    static inline std::string ManualLoadScene;
-    static inline Engine::Vector2 ScreenMin{1080, 1920};
-    static inline std::string Channel;
-    static inline bool IsVersionCheck = true;
-    static inline std::optional<std::vector<std::string>> AOTAssemblyNames;
-    static inline bool IsForcedUpdate = false;
-    static inline int32_t ApkState = 0;
-    static inline int32_t ServState = 0;
-    static inline std::optional<std::string> HTTPServerURL;
-    static inline std::optional<std::string> LoginUrl;
-    static inline bool IsCDN = false;
-    static inline bool IsSimulationWebServer = false;
-    static inline bool IsSDKLogin = false;
-    static inline int32_t ChangeLogoType = 0;
-    static inline int32_t CustomLogoIndex = 0;
+    static inline std::string& ManualLoadScene = fields_.ManualLoadScene;
+    static inline Engine::Vector2& ScreenMin = fields_.ScreenMin;
+    static inline std::string& Channel = fields_.Channel;
+    static inline bool& IsVersionCheck = fields_.IsVersionCheck;
+    static inline std::optional<std::vector<std::string>>& AOTAssemblyNames = fields_.AOTAssemblyNames;
+    static inline bool& IsForcedUpdate = fields_.IsForcedUpdate;
+    static inline int32_t& ApkState = fields_.ApkState;
+    static inline int32_t& ServState = fields_.ServState;
+    static inline std::optional<std::string>& HTTPServerURL = fields_.HTTPServerURL;
+    static inline std::optional<std::string>& LoginUrl = fields_.LoginUrl;
+    static inline bool& IsCDN = fields_.IsCDN;
+    static inline bool& IsSimulationWebServer = fields_.IsSimulationWebServer;
+    static inline bool& IsSDKLogin = fields_.IsSDKLogin;
+    static inline int32_t& ChangeLogoType = fields_.ChangeLogoType;
+    static inline int32_t& CustomLogoIndex = fields_.CustomLogoIndex;
 
     static constexpr bool IsEncryptHotFix = true;
     static constexpr std::string_view HotFixName = "ZarnHot";

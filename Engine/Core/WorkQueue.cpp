@@ -10,7 +10,7 @@ WorkQueue& WorkQueue::I()
     return queue;
 }
 
-WorkQueue::WorkQueue()
+WorkQueue::WorkQueue() : pumpToken_(Runtime::I().AddServicePump(FramePhase::Async, [this] { Pump(); }))
 {
     unsigned n = std::thread::hardware_concurrency();
     n = n < 2 ? 2 : n > 4 ? 4 : n;
@@ -20,6 +20,7 @@ WorkQueue::WorkQueue()
 
 WorkQueue::~WorkQueue()
 {
+    Runtime::I().RemovePump(pumpToken_);
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -29,17 +30,8 @@ WorkQueue::~WorkQueue()
         t.join();
 }
 
-void WorkQueue::EnsurePump()
-{
-    auto& runtime = Runtime::I();
-    if (pumpToken_ != 0 && runtime.HasPump(pumpToken_))
-        return;
-    pumpToken_ = runtime.AddPump(FramePhase::Async, [this] { Pump(); });
-}
-
 void WorkQueue::Run(std::function<void()> work, std::function<void()> done)
 {
-    EnsurePump();
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back({std::move(work), std::move(done)});

@@ -26,7 +26,6 @@ public:
 private:
     WorkQueue();
     void Worker();
-    void EnsurePump();
 
     struct Job {
         std::function<void()> work;
@@ -39,7 +38,7 @@ private:
     size_t running_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
-    uint64_t pumpToken_ = 0;
+    uint64_t pumpToken_;
 };
 
 } // namespace Engine

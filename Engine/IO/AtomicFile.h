@@ -1,22 +1,20 @@
 #pragma once
-// Whole-file reads and crash-safe writes. A write goes to a temporary file beside the target,
-// is flushed to the disk, and then renamed over the target, so a reader (or the next launch
-// after a crash) sees either the old content or the new one, never a mix.
-#include <cstdint>
+// Crash-safe file writes. A write goes to a temporary file beside the target, is flushed to the
+// disk, and then renamed over the target, so a reader (or the next launch after a crash) sees
+// either the old content or the new one, never a mix.
 #include <filesystem>
-#include <span>
-#include <string>
-#include <vector>
+#include <string_view>
+
+#include "Engine/Core/Result.h"
 
 namespace Engine::IO {
 
-// Reads the whole file. Throws std::system_error when it cannot be opened or read in full.
-std::vector<uint8_t> ReadAllBytes(const std::filesystem::path& path);
-std::string ReadAllText(const std::filesystem::path& path);
+// Whether a write may create the missing folders on the way to its file.
+enum class MissingFolders { Create, Fail };
 
-// Replaces the file's content atomically, creating missing parent folders. Throws
-// std::system_error on failure; the target is then untouched and no temporary file is left.
-void WriteAllBytesAtomic(const std::filesystem::path& path, std::span<const uint8_t> data);
-void WriteAllTextAtomic(const std::filesystem::path& path, std::string_view text);
+// Replaces the file's content atomically. On failure the target is untouched and no temporary
+// file is left; with MissingFolders::Fail a missing folder is such a failure and nothing is
+// created.
+Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, MissingFolders folders);
 
 } // namespace Engine::IO

@@ -2,25 +2,20 @@
 // The JSON object mapper: typed records to and from JSON text over nlohmann-json. A record lists
 // its fields once with ZARN_JSON_FIELDS; reading keeps the record's own default for every key
 // the text does not have, reads 64-bit integers exactly, and refuses a value of the wrong type
-// or out of range with a JsonError that names the field.
+// or out of range with a JsonError that names the field. An integer field takes only a JSON
+// integer (never a fraction, an exponent form or true) that fits its type.
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "Engine/Json/JsonParse.h"
+
 namespace Engine::Json {
-
-using nlohmann::json;
-
-class JsonError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 template <class T>
 void ReadValue(const json& j, T& out, const std::string& where);
@@ -38,9 +33,11 @@ struct IsVector : std::false_type {};
 template <class T, class A>
 struct IsVector<std::vector<T, A>> : std::true_type {};
 
+// A number or a flag is shown as it stands ("found 1.9"), anything else by its kind.
 [[noreturn]] inline void Mismatch(const std::string& where, const char* expected, const json& j)
 {
-    throw JsonError("JSON " + where + ": expected " + expected + ", found " + j.type_name());
+    throw JsonError("JSON " + where + ": expected " + expected + ", found " +
+                    (j.is_number() || j.is_boolean() ? j.dump() : std::string(j.type_name())));
 }
 
 template <class T>
@@ -67,6 +64,16 @@ void ReadInteger(const json& j, T& out, const std::string& where)
 
 } // namespace detail
 
+// The path of a key or an item below `where`, as the errors name it.
+inline std::string PathOf(const std::string& where, std::string_view key)
+{
+    return where.empty() ? std::string(key) : where + "." + std::string(key);
+}
+inline std::string PathOf(const std::string& where, size_t index)
+{
+    return where + "[" + std::to_string(index) + "]";
+}
+
 // Reads one key of an object into a field; an absent key leaves the field as it is.
 template <class T>
 void ReadField(const json& object, const char* key, T& field, const std::string& where = {})
@@ -74,7 +81,41 @@ void ReadField(const json& object, const char* key, T& field, const std::string&
     auto it = object.find(key);
     if (it == object.end())
         return;
-    ReadValue(*it, field, where.empty() ? std::string(key) : where + "." + key);
+    ReadValue(*it, field, PathOf(where, key));
+}
+
+// The value of a key that must be there; `object` must be an object.
+inline const json& Member(const json& object, const char* key, const std::string& where = {})
+{
+    if (!object.is_object())
+        detail::Mismatch(where.empty() ? std::string("value") : where, "an object", object);
+    auto it = object.find(key);
+    if (it == object.end())
+        throw JsonError("JSON " + PathOf(where, key) + ": missing");
+    return *it;
+}
+inline const json& ArrayMember(const json& object, const char* key, const std::string& where = {})
+{
+    const json& value = Member(object, key, where);
+    if (!value.is_array())
+        detail::Mismatch(PathOf(where, key), "an array", value);
+    return value;
+}
+inline const json& ObjectMember(const json& object, const char* key, const std::string& where = {})
+{
+    const json& value = Member(object, key, where);
+    if (!value.is_object())
+        detail::Mismatch(PathOf(where, key), "an object", value);
+    return value;
+}
+
+// Reads a key that must be there, with the checks of ReadValue.
+template <class T>
+T Require(const json& object, const char* key, const std::string& where = {})
+{
+    T out{};
+    ReadValue(Member(object, key, where), out, PathOf(where, key));
+    return out;
 }
 
 template <class T>
@@ -112,7 +153,7 @@ void ReadValue(const json& j, T& out, const std::string& where)
         items.reserve(j.size());
         for (size_t i = 0; i < j.size(); ++i) {
             typename T::value_type item{};
-            ReadValue(j[i], item, where + "[" + std::to_string(i) + "]");
+            ReadValue(j[i], item, PathOf(where, i));
             items.push_back(std::move(item));
         }
         out = std::move(items);
@@ -150,16 +191,12 @@ json WriteValue(const T& value)
     }
 }
 
-// Parses a whole text into a T. Malformed text and mismatched values raise JsonError.
+// Parses a whole text into a T. Malformed or too deeply nested text and mismatched values
+// raise JsonError.
 template <class T>
 T ToObject(std::string_view text)
 {
-    json j;
-    try {
-        j = json::parse(text);
-    } catch (const json::parse_error& e) {
-        throw JsonError(std::string("JSON text: ") + e.what());
-    }
+    json j = Parse(text);
     T out{};
     ReadValue(j, out, std::string());
     return out;

@@ -35,7 +35,7 @@ void ReadReference(const nlohmann::json& j, Ref<T>& out, const std::string& wher
     } else if constexpr (std::is_same_v<T, Transform>) {
         out = &o.transform();
     } else {
-        T* c = o.GetComponent<T>();
+        Ref<T> c = o.GetComponent<T>();
         if (!c)
             throw Json::JsonError("JSON " + where + ": the object '" + it->get<std::string>() +
                                   "' has no component of the field's type");

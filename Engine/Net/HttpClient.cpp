@@ -14,10 +14,12 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <unordered_map>
 
 #include "Engine/Scene/Runtime.h"
+#include "Engine/Text/Hex.h"
 
 namespace Engine::Net {
 namespace {
@@ -413,9 +415,11 @@ struct HttpClient::Impl {
         r.received = t.received;
         if (t.easy)
             curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
-        r.error = ErrorText(t, code, stalled, r);
-        if (t.sink && !t.sink->Close(r.error.empty()) && r.error.empty())
-            r.error = t.sink->ErrorText();
+        std::string error = ErrorText(t, code, stalled, r);
+        if (t.sink && !t.sink->Close(error.empty()) && error.empty())
+            error = t.sink->ErrorText();
+        if (!error.empty())
+            r.outcome = Fail(std::move(error));
         if (!t.sink)
             r.body = std::move(t.body);
         Post(Done{t.id, std::move(r)});
@@ -454,7 +458,7 @@ HttpClient& HttpClient::I()
 HttpClient::HttpClient()
 {
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    pumpToken_ = Runtime::I().AddPump(FramePhase::Async, [this] { Pump(); });
+    pumpToken_ = Runtime::I().AddServicePump(FramePhase::Async, [this] { Pump(); });
     pthread_atfork(nullptr, nullptr, &HttpClient::ForgetAfterFork);
 }
 
@@ -480,9 +484,6 @@ void HttpClient::ResetForTests()
 {
     HttpClient& client = I();
     client.Shutdown();
-    // The runtime's own test reset may have dropped the frame hook.
-    Runtime::I().RemovePump(client.pumpToken_);
-    client.pumpToken_ = Runtime::I().AddPump(FramePhase::Async, [&client] { client.Pump(); });
 }
 
 std::shared_ptr<HttpOperation> HttpClient::Get(std::string url, double timeoutSeconds)
@@ -517,7 +518,7 @@ std::shared_ptr<HttpOperation> HttpClient::Send(HttpRequest request)
         auto sink = std::make_shared<FileSink>(r.toFile);
         if (!sink->Open()) {
             HttpResponse failed;
-            failed.error = fmt::format("cannot open {}: {}", r.toFile, std::strerror(sink->error));
+            failed.outcome = Fail(fmt::format("cannot open {}: {}", r.toFile, std::strerror(sink->error)));
             impl_->entries.emplace(op->id_, std::move(entry));
             impl_->Post(Done{op->id_, std::move(failed)});
             return op;
@@ -585,7 +586,7 @@ void HttpClient::Pump()
             continue;
         HttpResponse r;
         r.received = it->second.op->response_.received;
-        r.error = "aborted";
+        r.outcome = Fail("aborted");
         deliveries.push_back({it->second.op, true, {}, std::move(r)});
         m.entries.erase(it);
     }
@@ -643,7 +644,6 @@ std::string HttpClient::EscapeURL(std::string_view url)
         "-._~"             // unreserved
         ":/?#[]@"          // general delimiters
         "!$&'()*+,;=";     // sub-delimiters
-    static constexpr char kHex[] = "0123456789ABCDEF";
     auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
     std::string out;
     out.reserve(url.size());
@@ -654,10 +654,9 @@ std::string HttpClient::EscapeURL(std::string_view url)
             out += c;
             continue;
         }
-        auto b = static_cast<unsigned char>(c);
+        auto b = static_cast<uint8_t>(c);
         out += '%';
-        out += kHex[b >> 4];
-        out += kHex[b & 0xF];
+        Text::AppendHex(out, std::span(&b, 1), Text::HexCase::Upper);
     }
     return out;
 }

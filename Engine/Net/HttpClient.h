@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Engine/Core/AsyncOperation.h"
+#include "Engine/Core/Result.h"
 
 namespace Engine::Net {
 
@@ -37,11 +38,12 @@ struct HttpResponse {
     std::string body;                 // empty when streamed to a file
     uint64_t received = 0;            // bytes of body received
     bool timedOut = false;
-    // Empty on success; otherwise a readable text: the network error, a text beginning with
-    // "timed out", "aborted", or "HTTP <status>" (and the reason phrase when the server sent
-    // one) for statuses of 400 and above.
-    std::string error;
-    bool ok() const { return error.empty(); }
+    // A failure says what went wrong in a readable text: the network error, a text beginning
+    // with "timed out", "aborted", or "HTTP <status>" (and the reason phrase when the server
+    // sent one) for statuses of 400 and above.
+    Status outcome;
+    bool ok() const { return outcome.ok(); }
+    const std::string& error() const { return outcome.error(); }
 };
 
 class HttpOperation : public AsyncOperation {
@@ -86,9 +88,6 @@ public:
     // and starts afresh on the next Send.
     static void ResetForTests();
 
-    // A child made by fork() has no worker thread: it forgets the parent's transfers (they
-    // never complete there) and starts afresh on its next Send.
-
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
@@ -98,6 +97,8 @@ private:
     HttpClient();
     void Abort(uint64_t id);
     void Shutdown();
+    // Runs in a child made by fork(), which has no worker thread: the child forgets the
+    // parent's transfers (they never complete there) and starts afresh on its next Send.
     static void ForgetAfterFork();
 
     struct Impl;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Engine/Core/AsyncOperation.h"
+#include "Engine/Core/Result.h"
 #include "Engine/Packages/BundleFormat.h"
 
 namespace Engine {
@@ -30,8 +31,8 @@ public:
     void Unload();
     bool unloaded() const { return unloaded_; }
 
-    // The shared read; the error text is set when it returns none.
-    static std::shared_ptr<AssetBundle> Read(const std::string& path, uint32_t crc, uint64_t offset, std::string& error);
+    // The read both loads share.
+    static Result<std::shared_ptr<AssetBundle>> Read(const std::string& path, uint32_t crc, uint64_t offset);
 
 private:
     std::string name_;

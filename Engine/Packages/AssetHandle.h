@@ -27,7 +27,6 @@ public:
 protected:
     friend class AssetProvider;
     friend class AssetPackage;
-    friend class PackageCore;
     virtual void OnProviderDone();
     void Finish(EOperationStatus status, std::string error);
 
@@ -60,7 +59,6 @@ public:
 
 private:
     friend class AssetPackage;
-    friend class PackageCore;
     void OnProviderDone() override;
     void Activate();
 

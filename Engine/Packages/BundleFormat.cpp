@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "Engine/Json/JsonMapper.h"
+
 namespace Engine::Packages {
 
 namespace {
@@ -106,17 +108,21 @@ BundleFormat::Body BundleFormat::ReadBody(std::string_view body)
     std::string_view payload = body.substr(12 + headerSize);
     Body out;
     try {
-        auto header = nlohmann::json::parse(body.substr(12, headerSize));
-        out.name = header.at("name").get<std::string>();
-        for (const auto& e : header.at("entries")) {
-            auto offset = e.at("offset").get<uint64_t>();
-            auto size = e.at("size").get<uint64_t>();
+        namespace J = Engine::Json;
+        auto header = J::Parse(body.substr(12, headerSize));
+        out.name = J::Require<std::string>(header, "name");
+        const auto& entries = J::ArrayMember(header, "entries");
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const auto& e = entries[i];
+            const std::string at = J::PathOf("entries", i);
+            auto offset = J::Require<uint64_t>(e, "offset", at);
+            auto size = J::Require<uint64_t>(e, "size", at);
             if (offset > payload.size() || size > payload.size() - offset)
                 throw BundleFormatError("bundle entry lies outside the payload");
-            out.entries.push_back({e.at("path").get<std::string>(), AssetKindFromName(e.at("kind").get<std::string>()),
-                std::string(payload.substr(offset, size))});
+            out.entries.push_back({J::Require<std::string>(e, "path", at),
+                AssetKindFromName(J::Require<std::string>(e, "kind", at)), std::string(payload.substr(offset, size))});
         }
-    } catch (const nlohmann::json::exception& e) {
+    } catch (const Engine::Json::JsonError& e) {
         throw BundleFormatError(fmt::format("bad bundle header: {}", e.what()));
     }
     return out;

@@ -1,27 +1,12 @@
 #include "Engine/Packages/FileHash.h"
 
-#include <fstream>
-#include <vector>
-
 #include <nettle/sha2.h>
 #include <zlib.h>
 
+#include "Engine/IO/FileReader.h"
+#include "Engine/Text/Hex.h"
+
 namespace Engine::Packages {
-
-namespace {
-
-std::string Hex(const uint8_t* digest, size_t n)
-{
-    static const char* digits = "0123456789abcdef";
-    std::string out(n * 2, '0');
-    for (size_t i = 0; i < n; ++i) {
-        out[2 * i] = digits[digest[i] >> 4];
-        out[2 * i + 1] = digits[digest[i] & 15];
-    }
-    return out;
-}
-
-} // namespace
 
 std::string Sha256Hex(std::string_view bytes)
 {
@@ -30,28 +15,21 @@ std::string Sha256Hex(std::string_view bytes)
     sha256_update(&ctx, bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()));
     uint8_t digest[SHA256_DIGEST_SIZE];
     sha256_digest(&ctx, SHA256_DIGEST_SIZE, digest);
-    return Hex(digest, SHA256_DIGEST_SIZE);
+    return Text::ToHex(digest);
 }
 
-std::optional<std::string> Sha256FileHex(const std::filesystem::path& path)
+Result<std::string> Sha256FileHex(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
     sha256_ctx ctx;
     sha256_init(&ctx);
-    std::vector<char> buffer(1 << 16);
-    while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        auto got = in.gcount();
-        if (got > 0)
-            sha256_update(&ctx, static_cast<size_t>(got), reinterpret_cast<const uint8_t*>(buffer.data()));
-    }
-    if (in.bad())
-        return std::nullopt;
+    auto read = IO::ReadFileBlocks(path, [&](std::string_view block) {
+        sha256_update(&ctx, block.size(), reinterpret_cast<const uint8_t*>(block.data()));
+    });
+    if (!read)
+        return Fail(read.error());
     uint8_t digest[SHA256_DIGEST_SIZE];
     sha256_digest(&ctx, SHA256_DIGEST_SIZE, digest);
-    return Hex(digest, SHA256_DIGEST_SIZE);
+    return Text::ToHex(digest);
 }
 
 uint32_t Crc32(std::string_view bytes)

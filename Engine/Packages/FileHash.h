@@ -3,15 +3,15 @@
 // bundle's body when it is loaded.
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "Engine/Core/Result.h"
 
 namespace Engine::Packages {
 
 std::string Sha256Hex(std::string_view bytes);
-// None when the file cannot be read.
-std::optional<std::string> Sha256FileHex(const std::filesystem::path& path);
+Result<std::string> Sha256FileHex(const std::filesystem::path& path);
 uint32_t Crc32(std::string_view bytes);
 
 } // namespace Engine::Packages

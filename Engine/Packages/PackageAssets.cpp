@@ -1,11 +1,11 @@
 #include "Engine/Packages/PackageAssets.h"
 
 #include <filesystem>
-#include <stdexcept>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "Engine/Json/JsonParse.h"
 #include "Engine/Resources/Resources.h"
 #include "Engine/Scene/Runtime.h"
 #include "Engine/Scene/SceneObject.h"
@@ -26,24 +26,39 @@ std::string WithoutExtension(const std::string& path)
     return std::filesystem::path(path).replace_extension().generic_string();
 }
 
+// A scene's objects are templates: each is checked as one, in place in the parsed tree.
 std::shared_ptr<Object> MakeScene(const BundleEntry& e)
 {
     nlohmann::json content;
     try {
-        content = nlohmann::json::parse(e.data);
-    } catch (const nlohmann::json::exception& error) {
-        throw std::runtime_error(fmt::format("scene {} is not valid JSON: {}", e.path, error.what()));
+        content = Json::Parse(e.data);
+    } catch (const Json::JsonError& error) {
+        throw ResourceError(fmt::format("scene {} is not valid JSON: {}", e.path, error.what()));
     }
     if (!content.is_object())
-        throw std::runtime_error(fmt::format("scene {} is not a JSON object", e.path));
+        throw ResourceError(fmt::format("scene {} is not a JSON object", e.path));
+    std::string name = StemOf(e.path);
+    if (auto it = content.find("name"); it != content.end()) {
+        if (!it->is_string())
+            throw ResourceError(fmt::format("scene {}: name: expected a text", e.path));
+        name = it->get<std::string>();
+    }
     std::vector<std::shared_ptr<const Engine::ObjectTemplate>> objects;
-    if (auto it = content.find("objects"); it != content.end() && it->is_array())
-        for (const auto& node : *it) {
-            auto name = node.is_object() ? node.value("name", nlohmann::json("GameObject")) : nlohmann::json();
-            std::string path = WithoutExtension(e.path) + "/" + (name.is_string() ? name.get<std::string>() : "GameObject");
-            objects.push_back(Engine::ObjectTemplate::Parse(std::move(path), node.dump()));
+    if (auto it = content.find("objects"); it != content.end()) {
+        if (!it->is_array())
+            throw ResourceError(fmt::format("scene {}: objects: expected an array", e.path));
+        for (size_t i = 0; i < it->size(); ++i) {
+            auto& node = (*it)[i];
+            auto objectName = node.is_object() ? node.find("name") : node.end();
+            std::string path = WithoutExtension(e.path) + "/" +
+                (objectName != node.end() && objectName->is_string() ? objectName->get<std::string>() : "GameObject");
+            try {
+                objects.push_back(std::make_shared<Engine::ObjectTemplate>(std::move(path), std::move(node)));
+            } catch (const ResourceError& error) {
+                throw ResourceError(fmt::format("scene {}: objects[{}]: {}", e.path, i, error.what()));
+            }
         }
-    std::string name = content.value("name", StemOf(e.path));
+    }
     return std::make_shared<SceneAsset>(std::move(name), std::move(objects));
 }
 

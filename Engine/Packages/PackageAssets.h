@@ -49,7 +49,8 @@ private:
 
 class AssetFactory {
 public:
-    // Throws std::runtime_error with the reason when the entry cannot become an asset.
+    // Throws Engine::ResourceError (a std::runtime_error) with the reason when the entry cannot
+    // become an asset.
     static std::shared_ptr<Object> Create(const BundleEntry& entry);
 };
 

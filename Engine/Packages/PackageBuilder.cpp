@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "Engine/IO/FileReader.h"
 #include "Engine/Packages/FileHash.h"
 
 namespace Engine::Packages {
@@ -92,7 +93,7 @@ struct Config {
 Config ReadConfig(const fs::path& source)
 {
     Config c;
-    auto text = ReadWholeFile(source / "package.json");
+    auto text = IO::ReadFile(source / "package.json");
     if (!text)
         return c;
     try {
@@ -198,9 +199,9 @@ PackageBuildResult PackageBuilder::Build(const PackageBuildOptions& options)
     for (auto& [name, g] : groups) {
         std::vector<BundleEntry> entries;
         for (auto& [asset, source] : g.assets) {
-            auto data = source->data ? source->data : ReadWholeFile(source->path);
+            auto data = source->data ? Result<std::string>(*source->data) : IO::ReadFile(source->path);
             if (!data)
-                throw std::runtime_error(fmt::format("cannot read {}", source->path.string()));
+                throw std::runtime_error(data.error());
             entries.push_back({asset.path, asset.kind, std::move(*data)});
         }
         std::string body = BundleFormat::WriteBody(name, entries);

@@ -69,23 +69,23 @@ void PackageDownloader::StartMore()
         const auto& file = files_[index];
         // A load may have fetched the file in the meantime.
         if (core_->IsCached(file)) {
-            OnFileDone(index, true, {});
+            OnFileDone(index, Ok());
             continue;
         }
         FetchTarget target{file.fileName, file.size, file.hash, core_->RemoteURLs(file.fileName),
             core_->cacheDir / file.fileName, core_->tempDir};
         ++running_;
         auto fetch = std::make_shared<FileFetch>(std::move(target), retries_, timeout_,
-            [weak, index](bool ok, const std::string& error) {
+            [weak, index](const Engine::Status& fetched) {
                 if (auto self = weak.lock())
-                    self->OnFileDone(index, ok, error);
+                    self->OnFileDone(index, fetched);
             });
         fetches_[index] = fetch;
         fetch->Start();
     }
 }
 
-void PackageDownloader::OnFileDone(size_t index, bool ok, const std::string& error)
+void PackageDownloader::OnFileDone(size_t index, const Engine::Status& fetched)
 {
     if (ended_)
         return;
@@ -94,11 +94,11 @@ void PackageDownloader::OnFileDone(size_t index, bool ok, const std::string& err
         --running_;
         fetches_[index].reset();
     }
-    if (!ok) {
+    if (!fetched) {
         // One file failed for good: nothing else of this downloader may reach the cache.
         ended_ = true;
         StopAll();
-        std::string text = error.empty() ? fmt::format("{}: download failed", file.fileName) : error;
+        std::string text = fetched.error().empty() ? fmt::format("{}: download failed", file.fileName) : fetched.error();
         auto callback = OnDownloadErrorCallback;
         if (callback)
             callback(file.fileName, text);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/Result.h"
 #include "Engine/Packages/PackageManifest.h"
 #include "Engine/Packages/PackageOperation.h"
 
@@ -49,7 +50,7 @@ protected:
 
 private:
     void StartMore();
-    void OnFileDone(size_t index, bool ok, const std::string& error);
+    void OnFileDone(size_t index, const Engine::Status& fetched);
     void StopAll();
     void ReportProgress(bool force);
 

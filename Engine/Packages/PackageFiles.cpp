@@ -3,7 +3,6 @@
 #include "Engine/IO/AtomicFile.h"
 
 #include <atomic>
-#include <fstream>
 #include <stdexcept>
 
 #include <fmt/format.h>
@@ -38,17 +37,6 @@ bool IsSafeFileName(std::string_view name)
     return true;
 }
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return bytes;
-}
-
 std::filesystem::path UniqueTempPath(const std::filesystem::path& folder, std::string_view base)
 {
     static std::atomic<uint64_t> counter{0};
@@ -57,7 +45,8 @@ std::filesystem::path UniqueTempPath(const std::filesystem::path& folder, std::s
 
 void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes)
 {
-    IO::WriteAllTextAtomic(path, bytes);
+    if (auto written = IO::WriteFileAtomic(path, bytes, IO::MissingFolders::Create); !written)
+        throw std::runtime_error(written.error());
 }
 
 } // namespace Engine::Packages

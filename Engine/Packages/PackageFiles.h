@@ -3,7 +3,6 @@
 // name that comes from a manifest or a server passes IsSafeFileName before it touches a path.
 #include <cstdint>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,9 +26,6 @@ struct PackageFiles {
 // A plain file name: not empty, no path separator, no "..", no control character, not "." and
 // not starting with a dot (so it can never name a hidden or temporary file of ours).
 bool IsSafeFileName(std::string_view name);
-
-// Reads a whole file; none when it cannot be read.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
 
 // Writes through a temporary file in the same folder and renames it over the target, so a
 // reader (or the next launch after a kill) sees the old file or the new one, never a part.

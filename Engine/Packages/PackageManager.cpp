@@ -25,22 +25,14 @@ struct State {
     std::shared_ptr<AssetPackage> defaultPackage;
     std::vector<std::shared_ptr<PackageOperation>> starting;
     std::vector<std::shared_ptr<PackageOperation>> running;
-    uint64_t pump = 0;
+    // Does nothing while there is nothing to update; kept for the life of the process.
+    uint64_t pump = Runtime::I().AddServicePump(FramePhase::Async, [] { PackageManager::Update(); });
 };
 
 State& S()
 {
     static State state;
     return state;
-}
-
-void EnsurePump()
-{
-    auto& s = S();
-    auto& runtime = Runtime::I();
-    if (s.pump != 0 && runtime.HasPump(s.pump))
-        return;
-    s.pump = runtime.AddPump(FramePhase::Async, [] { PackageManager::Update(); });
 }
 
 std::shared_ptr<AssetPackage> RequireDefault()
@@ -82,7 +74,6 @@ void PackageManager::Initialize(Logger logger)
     if (s.initialized)
         return;
     s.initialized = true;
-    EnsurePump();
 }
 
 bool PackageManager::Initialized()
@@ -100,9 +91,6 @@ void PackageManager::Destroy()
     s.packages.clear();
     s.order.clear();
     s.defaultPackage.reset();
-    if (s.pump != 0)
-        Runtime::I().RemovePump(s.pump);
-    s.pump = 0;
     s.initialized = false;
     s.logger = nullptr;
 }
@@ -117,7 +105,6 @@ std::shared_ptr<AssetPackage> PackageManager::CreatePackage(const std::string& n
     auto package = std::make_shared<AssetPackage>(name);
     s.packages.emplace(name, package);
     s.order.push_back(package);
-    EnsurePump();
     return package;
 }
 
@@ -163,7 +150,6 @@ void PackageManager::StartOperation(std::shared_ptr<PackageOperation> operation)
         return;
     operation->status_ = EOperationStatus::Processing;
     S().starting.push_back(std::move(operation));
-    EnsurePump();
 }
 
 std::filesystem::path PackageManager::SimulateBuild(const std::string& buildPipeline, const std::string& packageName)

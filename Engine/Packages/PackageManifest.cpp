@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "Engine/Json/JsonMapper.h"
 #include "Engine/Packages/PackageFiles.h"
 
 namespace Engine::Packages {
@@ -29,30 +30,59 @@ bool IsHexHash(std::string_view text)
     });
 }
 
+std::string_view TrimBlanks(std::string_view text)
+{
+    constexpr std::string_view blanks = " \t\r\n";
+    size_t start = text.find_first_not_of(blanks);
+    if (start == std::string_view::npos)
+        return {};
+    return text.substr(start, text.find_last_not_of(blanks) + 1 - start);
+}
+
 } // namespace
+
+std::optional<std::string> ParseVersionText(std::string_view text)
+{
+    text = TrimBlanks(text);
+    if (!IsSafeVersion(text))
+        return std::nullopt;
+    return std::string(text);
+}
+
+std::optional<std::string> ParseHashText(std::string_view text)
+{
+    text = TrimBlanks(text);
+    if (!IsHexHash(text))
+        return std::nullopt;
+    return std::string(text);
+}
 
 PackageManifest PackageManifest::Parse(std::string_view json)
 {
+    namespace J = Engine::Json;
     PackageManifest m;
     try {
-        auto j = nlohmann::json::parse(json);
-        if (j.at("format").get<int>() != Format)
-            throw ManifestError(fmt::format("unsupported manifest format {}", j.at("format").dump()));
-        m.packageName = j.at("package").get<std::string>();
-        m.packageVersion = j.at("version").get<std::string>();
+        auto j = J::Parse(json);
+        if (auto format = J::Require<int64_t>(j, "format"); format != Format)
+            throw ManifestError(fmt::format("unsupported manifest format {}", format));
+        m.packageName = J::Require<std::string>(j, "package");
+        m.packageVersion = J::Require<std::string>(j, "version");
         if (!IsSafeFileName(m.packageName))
             throw ManifestError(fmt::format("bad package name \"{}\"", m.packageName));
         if (!IsSafeVersion(m.packageVersion))
             throw ManifestError(fmt::format("bad package version \"{}\"", m.packageVersion));
         std::unordered_set<std::string> files;
-        for (const auto& b : j.at("bundles")) {
+        const auto& bundles = J::ArrayMember(j, "bundles");
+        for (size_t i = 0; i < bundles.size(); ++i) {
+            const auto& b = bundles[i];
+            const std::string at = J::PathOf("bundles", i);
             PackageBundle bundle;
-            bundle.name = b.at("name").get<std::string>();
-            bundle.fileName = b.at("file").get<std::string>();
-            bundle.size = b.at("size").get<uint64_t>();
-            bundle.crc = b.at("crc").get<uint32_t>();
-            bundle.hash = b.at("hash").get<std::string>();
-            bundle.tags = b.at("tags").get<std::vector<std::string>>();
+            bundle.name = J::Require<std::string>(b, "name", at);
+            bundle.fileName = J::Require<std::string>(b, "file", at);
+            bundle.size = J::Require<uint64_t>(b, "size", at);
+            bundle.crc = J::Require<uint32_t>(b, "crc", at);
+            bundle.hash = J::Require<std::string>(b, "hash", at);
+            bundle.tags = J::Require<std::vector<std::string>>(b, "tags", at);
             if (!IsSafeFileName(bundle.fileName))
                 throw ManifestError(fmt::format("bundle file name \"{}\" is not a plain file name", bundle.fileName));
             if (!IsHexHash(bundle.hash))
@@ -61,17 +91,21 @@ PackageManifest PackageManifest::Parse(std::string_view json)
                 throw ManifestError(fmt::format("bundle file \"{}\" is listed twice", bundle.fileName));
             m.bundles.push_back(std::move(bundle));
         }
-        for (const auto& a : j.at("assets")) {
+        const auto& assets = J::ArrayMember(j, "assets");
+        for (size_t i = 0; i < assets.size(); ++i) {
+            const auto& a = assets[i];
+            const std::string at = J::PathOf("assets", i);
             PackageAsset asset;
-            asset.location = a.at("location").get<std::string>();
-            asset.path = a.at("path").get<std::string>();
-            asset.bundle = a.at("bundle").get<size_t>();
-            asset.kind = AssetKindFromName(a.at("kind").get<std::string>());
-            if (asset.bundle >= m.bundles.size())
+            asset.location = J::Require<std::string>(a, "location", at);
+            asset.path = J::Require<std::string>(a, "path", at);
+            auto bundle = J::Require<uint64_t>(a, "bundle", at);
+            asset.kind = AssetKindFromName(J::Require<std::string>(a, "kind", at));
+            if (bundle >= m.bundles.size())
                 throw ManifestError(fmt::format("asset \"{}\" names a bundle that does not exist", asset.location));
+            asset.bundle = static_cast<size_t>(bundle);
             m.assets.push_back(std::move(asset));
         }
-    } catch (const nlohmann::json::exception& e) {
+    } catch (const J::JsonError& e) {
         throw ManifestError(fmt::format("bad manifest: {}", e.what()));
     } catch (const BundleFormatError& e) {
         throw ManifestError(fmt::format("bad manifest: {}", e.what()));

@@ -65,4 +65,11 @@ private:
 // A version text is used in file names: the same rules as a file name.
 bool IsSafeVersion(std::string_view version);
 
+// The version that a version file (stored, or the server's) holds: its text without the blanks
+// and line breaks around it; none when that is not a safe version.
+std::optional<std::string> ParseVersionText(std::string_view text);
+// The manifest hash that a hash file holds: 64 lower-case hexadecimal digits, blanks and line
+// breaks around them allowed; none for anything else.
+std::optional<std::string> ParseHashText(std::string_view text);
+
 } // namespace Engine::Packages

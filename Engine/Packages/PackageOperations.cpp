@@ -21,29 +21,20 @@ double Now()
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-std::string Trim(std::string text)
-{
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ' || text.back() == '\t'))
-        text.pop_back();
-    size_t start = 0;
-    while (start < text.size() && (text[start] == ' ' || text[start] == '\t' || text[start] == '\r' || text[start] == '\n'))
-        ++start;
-    return text.substr(start);
-}
+using TextThen = std::function<void(Result<std::string> body)>;
 
 // Sends a GET to the main address, then to the fallback one, within one deadline.
 void FetchText(const std::shared_ptr<PackageCore>& core, const std::string& fileName, const std::string& query,
-    double deadline, bool fallback, std::shared_ptr<Net::HttpOperation>& slot,
-    std::function<void(bool ok, std::string body, std::string error)> then)
+    double deadline, bool fallback, std::shared_ptr<Net::HttpOperation>& slot, TextThen then)
 {
     auto urls = core->RemoteURLs(fileName);
     if (urls.empty()) {
-        then(false, {}, "the package has no remote-address service");
+        then(Fail("the package has no remote-address service"));
         return;
     }
     double left = deadline - Now();
     if (left <= 0) {
-        then(false, {}, "timed out");
+        then(Fail("timed out"));
         return;
     }
     std::string url = urls[fallback ? 1 : 0];
@@ -55,15 +46,15 @@ void FetchText(const std::shared_ptr<PackageCore>& core, const std::string& file
     op->AddCompleted([op, weakCore, fileName, query, deadline, fallback, &slot, then](AsyncOperation&) {
         const auto& r = op->response();
         if (r.ok()) {
-            then(true, r.body, {});
+            then(r.body);
             return;
         }
         auto core = weakCore.lock();
-        if (!fallback && core && r.error != "aborted") {
+        if (!fallback && core && r.error() != "aborted") {
             FetchText(core, fileName, query, deadline, true, slot, then);
             return;
         }
-        then(false, {}, fmt::format("{}: {}", op->request().url, r.error));
+        then(Fail(fmt::format("{}: {}", op->request().url, r.error())));
     });
 }
 
@@ -92,17 +83,17 @@ void InitializationOperation::InternalStart()
         return;
     }
     core_->initializing = true;
-    std::string error;
+    Engine::Status initialized = Ok();
     try {
-        error = core_->Initialize(parameters_);
+        initialized = core_->Initialize(parameters_);
     } catch (const std::exception& e) {
-        error = e.what();
+        initialized = Fail(e.what());
     }
     core_->initializing = false;
-    if (!error.empty()) {
+    if (!initialized) {
         // A failed initialisation leaves the package as it was before, so it can run again.
         core_->active.reset();
-        Finish(EOperationStatus::Failed, fmt::format("package {}: {}", core_->name, error));
+        Finish(EOperationStatus::Failed, fmt::format("package {}: {}", core_->name, initialized.error()));
         return;
     }
     core_->initialized = true;
@@ -129,22 +120,22 @@ void RequestPackageVersionOperation::InternalStart()
     double deadline = Now() + (timeout_ > 0 ? timeout_ : 1e9);
     auto self = std::static_pointer_cast<RequestPackageVersionOperation>(shared_from_this());
     FetchText(core_, PackageFiles::VersionFile(core_->Prefix(), core_->name), query, deadline, false, http_,
-        [self](bool ok, std::string body, std::string error) {
+        [self](Result<std::string> body) {
             self->http_.reset();
             if (self->isDone())
                 return;
-            if (!ok) {
+            if (!body) {
                 self->Finish(EOperationStatus::Failed,
-                    fmt::format("cannot get the version of package {}: {}", self->core_->name, error));
+                    fmt::format("cannot get the version of package {}: {}", self->core_->name, body.error()));
                 return;
             }
-            std::string version = Trim(std::move(body));
-            if (!IsSafeVersion(version)) {
+            auto version = ParseVersionText(body.value());
+            if (!version) {
                 self->Finish(EOperationStatus::Failed,
                     fmt::format("package {}: the server's version text is not usable", self->core_->name));
                 return;
             }
-            self->version_ = std::move(version);
+            self->version_ = std::move(*version);
             self->Finish(EOperationStatus::Succeed);
         });
 }
@@ -178,9 +169,8 @@ void UpdatePackageManifestOperation::InternalStart()
         Finish(EOperationStatus::Succeed);
         return;
     }
-    std::string error;
-    if (auto stored = core_->ReadStoredManifest(core_->manifestDir, version_, error)) {
-        core_->active = std::make_shared<PackageManifest>(std::move(*stored));
+    if (auto stored = core_->ReadStoredManifest(core_->manifestDir, version_)) {
+        core_->active = std::make_shared<PackageManifest>(std::move(stored).value());
         if (autoSave_) {
             try {
                 WriteFileAtomic(core_->manifestDir / PackageFiles::VersionFile(core_->Prefix(), core_->name), version_);
@@ -196,25 +186,31 @@ void UpdatePackageManifestOperation::InternalStart()
     double deadline = Now() + (timeout_ > 0 ? timeout_ : 1e9);
     auto prefix = core_->Prefix();
     FetchText(core_, PackageFiles::HashFile(prefix, core_->name, version_), {}, deadline, false, http_,
-        [self, deadline, prefix](bool ok, std::string hash, std::string error) {
+        [self, deadline, prefix](Result<std::string> hash) {
             self->http_.reset();
             if (self->isDone())
                 return;
-            if (!ok) {
-                self->Finish(EOperationStatus::Failed, fmt::format("cannot get the manifest hash: {}", error));
+            if (!hash) {
+                self->Finish(EOperationStatus::Failed, fmt::format("cannot get the manifest hash: {}", hash.error()));
                 return;
             }
-            self->hashText_ = Trim(std::move(hash));
+            auto parsed = ParseHashText(hash.value());
+            if (!parsed) {
+                self->Finish(EOperationStatus::Failed,
+                    fmt::format("package {}: the manifest hash of {} is not a hash", self->core_->name, self->version_));
+                return;
+            }
+            self->hashText_ = std::move(*parsed);
             FetchText(self->core_, PackageFiles::ManifestFile(prefix, self->core_->name, self->version_), {}, deadline,
-                false, self->http_, [self](bool ok, std::string text, std::string error) {
+                false, self->http_, [self](Result<std::string> text) {
                     self->http_.reset();
                     if (self->isDone())
                         return;
-                    if (!ok) {
-                        self->Finish(EOperationStatus::Failed, fmt::format("cannot get the manifest: {}", error));
+                    if (!text) {
+                        self->Finish(EOperationStatus::Failed, fmt::format("cannot get the manifest: {}", text.error()));
                         return;
                     }
-                    self->manifestText_ = std::move(text);
+                    self->manifestText_ = std::move(text).value();
                     self->Accept();
                 });
         });

@@ -6,6 +6,8 @@
 
 #include "Engine/Device.h"
 #include "Engine/IO/AtomicFile.h"
+#include "Engine/IO/FileReader.h"
+#include "Engine/Json/JsonMapper.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Text/NumberFormat.h"
 
@@ -24,28 +26,22 @@ json FloatToJson(float value)
     return std::isnan(value) ? "NaN" : value > 0 ? "Infinity" : "-Infinity";
 }
 
-float FloatFromJson(const json& j)
+// A float is a number within float range, or one of the texts FloatToJson writes.
+float FloatFromJson(const json& j, const std::string& where)
 {
-    if (j.is_number())
-        return j.get<float>();
-    std::string text = j.get<std::string>();
-    if (text == "NaN")
-        return NAN;
-    if (text == "Infinity")
-        return INFINITY;
-    if (text == "-Infinity")
-        return -INFINITY;
-    throw std::runtime_error("not a float: " + text);
-}
-
-int32_t IntFromJson(const json& j, const std::string& key)
-{
-    if (!j.is_number_integer())
-        throw std::runtime_error("the value of key '" + key + "' is not an integer");
-    if (j.is_number_unsigned() ? j.get<uint64_t>() > INT32_MAX
-                               : j.get<int64_t>() < INT32_MIN || j.get<int64_t>() > INT32_MAX)
-        throw std::runtime_error("the value of key '" + key + "' is out of range");
-    return static_cast<int32_t>(j.get<int64_t>());
+    if (j.is_string()) {
+        const std::string& text = j.get_ref<const std::string&>();
+        if (text == "NaN")
+            return NAN;
+        if (text == "Infinity")
+            return INFINITY;
+        if (text == "-Infinity")
+            return -INFINITY;
+        throw std::runtime_error("the value of " + where + " is not a float: " + text);
+    }
+    float value = 0;
+    Json::ReadValue(j, value, where);
+    return value;
 }
 
 // The value under the key when it has the type asked for; a value of another type reads as absent.
@@ -59,6 +55,12 @@ T ValueOr(const Map& values, std::string_view key, T defaultValue)
     return defaultValue;
 }
 
+void LogIfFailed(const Status& saved)
+{
+    if (!saved)
+        Log::Error(saved.error());
+}
+
 } // namespace
 
 PreferenceStore::PreferenceStore(std::filesystem::path file) : file_(std::move(file)) { Load(); }
@@ -70,25 +72,11 @@ void PreferenceStore::Load()
     std::error_code ec;
     if (!std::filesystem::exists(file_, ec))
         return;
+    auto text = IO::ReadFile(file_);
     try {
-        json doc = json::parse(IO::ReadAllText(file_));
-        if (!doc.is_object() || doc.value("version", 0) != kFormatVersion || !doc.contains("entries") ||
-            !doc["entries"].is_object())
-            throw std::runtime_error("not a preference file of this version");
-        std::map<std::string, Value, std::less<>> loaded;
-        for (const auto& [key, entry] : doc["entries"].items()) {
-            const std::string type = entry.at("type").get<std::string>();
-            const json& v = entry.at("value");
-            if (type == "string")
-                loaded[key] = v.get<std::string>();
-            else if (type == "int")
-                loaded[key] = IntFromJson(v, key);
-            else if (type == "float")
-                loaded[key] = FloatFromJson(v);
-            else
-                throw std::runtime_error("unknown value type '" + type + "' of key '" + key + "'");
-        }
-        values_ = std::move(loaded);
+        if (!text)
+            throw std::runtime_error(text.error());
+        values_ = ParseText(*text);
     } catch (const std::exception& e) {
         // Keep the unreadable file for inspection instead of overwriting it with the next save.
         std::filesystem::path aside = file_;
@@ -97,6 +85,28 @@ void PreferenceStore::Load()
         Log::Error("PlayerPrefs: cannot read '" + file_.string() + "' (" + e.what() + "); starting empty, the file is kept as '" +
                    aside.string() + "'");
     }
+}
+
+PreferenceStore::Values PreferenceStore::ParseText(std::string_view text)
+{
+    json doc = Json::Parse(text);
+    if (!doc.is_object() || !doc.contains("version") || Json::Require<int64_t>(doc, "version") != kFormatVersion)
+        throw std::runtime_error("not a preference file of this version");
+    Values loaded;
+    for (const auto& [key, entry] : Json::ObjectMember(doc, "entries").items()) {
+        const std::string where = Json::PathOf("entries", key);
+        const auto type = Json::Require<std::string>(entry, "type", where);
+        const json& v = Json::Member(entry, "value", where);
+        if (type == "string")
+            loaded[key] = Json::Require<std::string>(entry, "value", where);
+        else if (type == "int")
+            loaded[key] = Json::Require<int32_t>(entry, "value", where);
+        else if (type == "float")
+            loaded[key] = FloatFromJson(v, where + ".value");
+        else
+            throw std::runtime_error("unknown value type '" + type + "' of key '" + key + "'");
+    }
+    return loaded;
 }
 
 void PreferenceStore::Put(std::string_view key, Value value)
@@ -148,11 +158,11 @@ void PreferenceStore::DeleteAll()
     values_.clear();
 }
 
-void PreferenceStore::Save()
+Status PreferenceStore::Save()
 {
     if (file_.empty()) {
         dirty_ = false;
-        return;
+        return Ok();
     }
     json entries = json::object();
     for (const auto& [key, value] : values_) {
@@ -164,20 +174,16 @@ void PreferenceStore::Save()
             entries[key] = {{"type", "float"}, {"value", FloatToJson(std::get<float>(value))}};
     }
     json doc = {{"version", kFormatVersion}, {"entries", std::move(entries)}};
-    try {
-        // A value that is not valid UTF-8 gets U+FFFD in its place rather than failing the save.
-        IO::WriteAllTextAtomic(file_, doc.dump(1, '\t', false, json::error_handler_t::replace));
-        dirty_ = false;
-    } catch (const std::exception& e) {
-        Log::Error(std::string("PlayerPrefs: cannot save (") + e.what() + ")");
-    }
+    // A value that is not valid UTF-8 gets U+FFFD in its place rather than failing the save.
+    auto written = IO::WriteFileAtomic(file_, doc.dump(1, '\t', false, json::error_handler_t::replace),
+                                       IO::MissingFolders::Create);
+    if (!written)
+        return Fail("PlayerPrefs: cannot save (" + written.error() + ")");
+    dirty_ = false;
+    return Ok();
 }
 
-void PreferenceStore::Flush()
-{
-    if (dirty_)
-        Save();
-}
+Status PreferenceStore::Flush() { return dirty_ ? Save() : Ok(); }
 
 std::unique_ptr<PreferenceStore>& PlayerPrefs::Instance()
 {
@@ -193,10 +199,12 @@ PreferenceStore& PlayerPrefs::Store()
     return *store;
 }
 
+void PlayerPrefs::Save() { LogIfFailed(Store().Save()); }
+
 void PlayerPrefs::Flush()
 {
     if (auto& store = Instance())
-        store->Flush();
+        LogIfFailed(store->Flush());
 }
 
 void PlayerPrefs::ResetForTests() { Instance().reset(); }

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <variant>
 
+#include "Engine/Core/Result.h"
+
 namespace Engine {
 
 class PreferenceStore {
@@ -29,20 +31,25 @@ public:
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
-    // Writes the store to its file (temporary file, then rename). A failure is logged and the
-    // changes stay pending for the next Save.
-    void Save();
+    // Writes the store to its file (temporary file, then rename). On failure the changes stay
+    // pending for the next Save.
+    Status Save();
     // Saves only when something changed since the last save.
-    void Flush();
+    Status Flush();
     bool dirty() const { return dirty_; }
 
-private:
     using Value = std::variant<std::string, int32_t, float>;
+    using Values = std::map<std::string, Value, std::less<>>;
+    // The values of a preference file's text; throws std::runtime_error (Json::JsonError for bad
+    // JSON or a value of the wrong type or out of range) naming what is wrong.
+    static Values ParseText(std::string_view text);
+
+private:
     void Load();
     void Put(std::string_view key, Value value);
 
     std::filesystem::path file_;
-    std::map<std::string, Value, std::less<>> values_;
+    Values values_;
     bool dirty_ = false;
 };
 
@@ -61,9 +68,11 @@ public:
     static bool HasKey(std::string_view key) { return Store().HasKey(key); }
     static void DeleteKey(std::string_view key) { Store().DeleteKey(key); }
     static void DeleteAll() { Store().DeleteAll(); }
-    static void Save() { Store().Save(); }
+    // Saves the store; a failure is logged and the changes stay pending.
+    static void Save();
 
     // Called by the runtime when the application quits; does nothing if the store never opened.
+    // A failure is logged.
     static void Flush();
     static PreferenceStore& Store();
     // Tests: forget the open store without saving it, as a killed process would; the next use

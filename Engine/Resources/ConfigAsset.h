@@ -21,13 +21,14 @@ public:
     // looks again.
     static std::shared_ptr<Derived> Instance()
     {
-        std::string error;
-        auto asset = Resources::TryLoad<Derived>(Derived::AssetPath, error);
-        if (!asset)
-            Log::Error(error.empty() ? fmt::format("The configuration asset '{}' is not among the built-in resources",
-                                                   Derived::AssetPath)
-                                     : error);
-        return asset;
+        auto asset = Resources::TryLoad<Derived>(Derived::AssetPath);
+        if (!asset) {
+            Log::Error(asset.error());
+            return nullptr;
+        }
+        if (!*asset)
+            Log::Error(fmt::format("The configuration asset '{}' is not among the built-in resources", Derived::AssetPath));
+        return *asset;
     }
 };
 

@@ -10,7 +10,7 @@
 
 #include "Engine/Scene/ComponentRegistry.h"
 #include "Engine/Device.h"
-#include "Engine/IO/AtomicFile.h"
+#include "Engine/IO/FileReader.h"
 
 namespace Engine {
 namespace {
@@ -48,36 +48,44 @@ std::string LastPart(std::string_view path)
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-void CheckNode(const json& node, const std::string& where)
+// Checks one node and, below it, every child. Values are looked at where they stand (nothing of
+// the tree is copied), and the nesting is bounded so that checking, making and destroying a
+// copy stay within the stack.
+void CheckNode(const json& node, const std::string& where, int depth)
 {
     if (!node.is_object())
         throw ResourceError(where + ": expected an object, found " + node.type_name());
-    auto expect = [&](const char* key, bool ok, const char* what) {
-        if (node.contains(key) && !ok)
+    auto expect = [&](const char* key, bool (json::*is)() const noexcept, const char* what) -> const json* {
+        auto it = node.find(key);
+        if (it == node.end())
+            return nullptr;
+        if (!((*it).*is)())
             throw ResourceError(where + "." + key + ": expected " + what);
+        return &*it;
     };
-    expect("name", node.value("name", json()).is_string(), "a text");
-    expect("active", node.value("active", json()).is_boolean(), "true or false");
-    expect("layer", node.value("layer", json()).is_number_integer(), "an integer");
-    expect("components", node.value("components", json()).is_array(), "an array");
-    expect("children", node.value("children", json()).is_array(), "an array");
-    if (node.contains("layer")) {
-        const json& layer = node["layer"];
-        if (layer.is_number_unsigned() ? layer.get<uint64_t>() > 31 : layer.get<int64_t>() < 0 || layer.get<int64_t>() > 31)
+    expect("name", &json::is_string, "a text");
+    expect("active", &json::is_boolean, "true or false");
+    if (const json* layer = expect("layer", &json::is_number_integer, "an integer"))
+        if (layer->is_number_unsigned() ? layer->get<uint64_t>() > 31
+                                        : layer->get<int64_t>() < 0 || layer->get<int64_t>() > 31)
             throw ResourceError(where + ".layer: expected 0 to 31");
-    }
-    if (auto it = node.find("components"); it != node.end())
-        for (size_t i = 0; i < it->size(); ++i) {
-            const json& c = (*it)[i];
+    if (const json* components = expect("components", &json::is_array, "an array"))
+        for (size_t i = 0; i < components->size(); ++i) {
+            const json& c = (*components)[i];
             std::string at = fmt::format("{}.components[{}]", where, i);
-            if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+            auto type = c.is_object() ? c.find("type") : c.end();
+            if (type == c.end() || !type->is_string())
                 throw ResourceError(at + ": expected an object with a \"type\" text");
-            if (c.contains("fields") && !c["fields"].is_object())
+            if (auto fields = c.find("fields"); fields != c.end() && !fields->is_object())
                 throw ResourceError(at + ".fields: expected an object");
         }
-    if (auto it = node.find("children"); it != node.end())
-        for (size_t i = 0; i < it->size(); ++i)
-            CheckNode((*it)[i], fmt::format("{}.children[{}]", where, i));
+    if (const json* children = expect("children", &json::is_array, "an array")) {
+        if (!children->empty() && depth == ObjectTemplate::MaxDepth)
+            throw ResourceError(fmt::format("{}.children: objects are nested deeper than {} levels", where,
+                                            ObjectTemplate::MaxDepth));
+        for (size_t i = 0; i < children->size(); ++i)
+            CheckNode((*children)[i], fmt::format("{}.children[{}]", where, i), depth + 1);
+    }
 }
 
 // The template being made live, for the reference fields.
@@ -117,50 +125,48 @@ void Build(const json& node, SceneObject& o, std::vector<Pending>& pending, cons
 
 } // namespace
 
-ObjectTemplate::ObjectTemplate(std::string path, nlohmann::json tree)
-    : path_(std::move(path)), name_(tree.value("name", LastPart(path_))), tree_(std::move(tree))
+ObjectTemplate::ObjectTemplate(std::string path, nlohmann::json tree) : path_(std::move(path)), tree_(std::move(tree))
 {
+    CheckNode(tree_, "template", 0);
+    name_ = tree_.value("name", LastPart(path_));
 }
 
-std::shared_ptr<void> Resources::LoadCached(const std::type_info& type, std::string_view path,
-                                            std::initializer_list<std::string_view> suffixes, Maker make,
-                                            std::string& error)
+Result<std::shared_ptr<void>> Resources::LoadCached(const std::type_info& type, std::string_view path,
+                                                    std::initializer_list<std::string_view> suffixes, Maker make)
 {
-    error.clear();
     auto key = std::make_pair(std::type_index(type), std::string(path));
     if (auto it = Cache().find(key); it != Cache().end())
         return it->second;
-    if (!IsInsideFolder(path)) {
-        error = fmt::format("Resources: '{}' is not a path inside the built-in resources", path);
-        return nullptr;
-    }
+    if (!IsInsideFolder(path))
+        return Fail(fmt::format("Resources: '{}' is not a path inside the built-in resources", path));
     std::filesystem::path folder = Device::Profile().resourcesFolder;
     for (std::string_view suffix : suffixes) {
         std::filesystem::path file = folder / (std::string(path) + std::string(suffix));
         std::error_code ec;
         if (!std::filesystem::is_regular_file(file, ec))
             continue;
+        auto text = IO::ReadFile(file);
+        if (!text)
+            return Fail(fmt::format("Resources: cannot read '{}': {}", path, text.error()));
         try {
-            auto made = make(path, IO::ReadAllText(file));
+            auto made = make(path, *text);
             Cache()[key] = made;
             return made;
         } catch (const std::exception& e) {
-            error = fmt::format("Resources: cannot read '{}' ({}): {}", path, file.string(), e.what());
-            return nullptr;
+            return Fail(fmt::format("Resources: cannot read '{}' ({}): {}", path, file.string(), e.what()));
         }
     }
-    return nullptr;
+    return std::shared_ptr<void>();
 }
 
 std::shared_ptr<ObjectTemplate> ObjectTemplate::Parse(std::string path, std::string_view text)
 {
     json tree;
     try {
-        tree = json::parse(text);
-    } catch (const json::parse_error& e) {
+        tree = Json::Parse(text);
+    } catch (const Json::JsonError& e) {
         throw ResourceError(e.what());
     }
-    CheckNode(tree, "template");
     return std::make_shared<ObjectTemplate>(std::move(path), std::move(tree));
 }
 
@@ -183,7 +189,7 @@ SceneObject& ResolveTemplatePath(std::string_view path, const std::string& where
 {
     if (!g_instantiating)
         throw Json::JsonError("JSON " + where + ": a reference can only be read while a template is made live");
-    SceneObject* found = path.empty() ? g_instantiating : g_instantiating->FindChild(path);
+    Ref<SceneObject> found = path.empty() ? Ref<SceneObject>(g_instantiating) : g_instantiating->FindChild(path);
     if (!found)
         throw Json::JsonError(fmt::format("JSON {}: the template has no object '{}'", where, path));
     return *found;

@@ -23,6 +23,7 @@
 #include "Engine/Json/JsonMapper.h"
 #include "Engine/Json/RefJson.h"
 #include "Engine/Core/Log.h"
+#include "Engine/Core/Result.h"
 #include "Engine/Scene/SceneObject.h"
 #include "Engine/Resources/TextAsset.h"
 
@@ -40,13 +41,17 @@ public:
 //    "children": [{"name": "Logo", ...}]}
 // Every key is optional; a missing name takes the file's. Component types are found by name in
 // the ComponentRegistry; a field {"$ref": "a/b"} names an object of the same template by its
-// path below the template's root ("" is the root itself).
+// path below the template's root ("" is the root itself). Children nest at most MaxDepth levels
+// below the root.
 class ObjectTemplate {
 public:
+    static constexpr int MaxDepth = 100;
+
     // Reads and checks a template's text (from the built-in resources or from content); throws
     // ResourceError naming what is wrong.
     static std::shared_ptr<ObjectTemplate> Parse(std::string path, std::string_view text);
 
+    // Checks a tree already read; throws ResourceError as Parse does.
     ObjectTemplate(std::string path, nlohmann::json tree);
     const std::string& path() const { return path_; }
     const std::string& name() const { return name_; }
@@ -54,8 +59,8 @@ public:
 
 private:
     std::string path_;
-    std::string name_;
     nlohmann::json tree_;
+    std::string name_;
 };
 
 class Resources {
@@ -63,26 +68,30 @@ public:
     template <class T>
     static std::shared_ptr<T> Load(std::string_view path)
     {
-        std::string error;
-        auto loaded = TryLoad<T>(path, error);
-        if (!loaded && !error.empty())
-            Log::Error(error);
-        return loaded;
+        auto loaded = TryLoad<T>(path);
+        if (!loaded) {
+            Log::Error(loaded.error());
+            return nullptr;
+        }
+        return *loaded;
     }
 
-    // As Load, but leaves the error text to the caller instead of logging it; the text stays
-    // empty when there is simply nothing at the path.
+    // As Load, but leaves the error to the caller instead of logging it. Nothing at the path
+    // is a success with no resource.
     template <class T>
-    static std::shared_ptr<T> TryLoad(std::string_view path, std::string& error)
+    static Result<std::shared_ptr<T>> TryLoad(std::string_view path)
     {
-        std::shared_ptr<void> loaded;
-        if constexpr (std::is_same_v<T, ObjectTemplate>)
-            loaded = LoadCached(typeid(T), path, {".prefab.json"}, &MakeTemplate, error);
-        else if constexpr (std::is_same_v<T, TextAsset>)
-            loaded = LoadCached(typeid(T), path, {".txt", ".json", ".bytes", ".csv", ".xml"}, &MakeText, error);
-        else
-            loaded = LoadCached(typeid(T), path, {".asset.json"}, &MakeRecord<T>, error);
-        return std::static_pointer_cast<T>(loaded);
+        auto loaded = [&] {
+            if constexpr (std::is_same_v<T, ObjectTemplate>)
+                return LoadCached(typeid(T), path, {".prefab.json"}, &MakeTemplate);
+            else if constexpr (std::is_same_v<T, TextAsset>)
+                return LoadCached(typeid(T), path, {".txt", ".json", ".bytes", ".csv", ".xml"}, &MakeText);
+            else
+                return LoadCached(typeid(T), path, {".asset.json"}, &MakeRecord<T>);
+        }();
+        if (!loaded)
+            return Fail(loaded.error());
+        return std::static_pointer_cast<T>(*loaded);
     }
 
     // Tests: forget every loaded resource.
@@ -91,9 +100,8 @@ public:
 private:
     using Maker = std::shared_ptr<void> (*)(std::string_view path, const std::string& text);
 
-    static std::shared_ptr<void> LoadCached(const std::type_info& type, std::string_view path,
-                                            std::initializer_list<std::string_view> suffixes, Maker make,
-                                            std::string& error);
+    static Result<std::shared_ptr<void>> LoadCached(const std::type_info& type, std::string_view path,
+                                                    std::initializer_list<std::string_view> suffixes, Maker make);
     static std::shared_ptr<void> MakeTemplate(std::string_view path, const std::string& text);
     static std::shared_ptr<void> MakeText(std::string_view path, const std::string& text);
     template <class T>

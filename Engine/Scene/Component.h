@@ -32,8 +32,9 @@ public:
     void setEnabled(bool value);
     bool isActiveAndEnabled() const;
 
+    // The first component of the type on the same object; none if there is none.
     template <class T>
-    T* GetComponent() const;
+    Ref<T> GetComponent() const;
 
 private:
     friend class SceneObject;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Engine/Core/Log.h"
+#include "Engine/Scene/Internal/SqueezeHoles.h"
 #include "Engine/Platform/PlayerPrefs.h"
 #include "Engine/Core/Time.h"
 
@@ -72,7 +73,14 @@ void Runtime::RunFrames(int frames)
 uint64_t Runtime::AddPump(FramePhase phase, std::function<void()> pump)
 {
     uint64_t token = nextPump_++;
-    pumps_.push_back({token, phase, std::move(pump)});
+    pumps_.push_back({token, phase, std::move(pump), false});
+    return token;
+}
+
+uint64_t Runtime::AddServicePump(FramePhase phase, std::function<void()> pump)
+{
+    uint64_t token = AddPump(phase, std::move(pump));
+    pumps_.back().service = true;
     return token;
 }
 
@@ -154,7 +162,7 @@ std::vector<Ref<SceneObject>> Runtime::Roots(bool withKept) const
     // Weak: a root's OnDestroy may destroy another root at once.
     std::vector<Ref<SceneObject>> roots;
     for (const auto& o : objects_)
-        if (o && !o->parent() && !o->destroying_ && (withKept || !o->keep_))
+        if (o && !o->parent_ && !o->destroying_ && (withKept || !o->keep_))
             roots.emplace_back(o.get());
     return roots;
 }
@@ -182,22 +190,31 @@ void Runtime::LoadScene(std::string name)
             DestroyNow(*root);
 }
 
+std::vector<Ref<SceneObject>> Runtime::Objects() const
+{
+    std::vector<Ref<SceneObject>> live;
+    for (const auto& o : objects_)
+        if (o)
+            live.emplace_back(o.get());
+    return live;
+}
+
 void Runtime::ResetForTests()
 {
     std::vector<Ref<SceneObject>> roots;
     for (const auto& o : objects_)
-        if (o && !o->parent())
+        if (o && !o->parent_)
             roots.emplace_back(o.get());
     for (const auto& root : roots)
         if (root)
             DestroyNow(*root);
-    pumps_.clear();
+    std::erase_if(pumps_, [](const Pump& p) { return !p.service; });
     pendingDestroy_.clear();
     pendingTokens_.clear();
     sceneUnload_.clear();
     objects_.clear();
     order_.clear();
-    dirty_ = false;
+    objectHoles_ = orderHoles_ = 0;
     frame_ = -1;
     quitting_ = false;
     inFrame_ = false;
@@ -209,6 +226,7 @@ SceneObject& Runtime::NewObject(std::string name, SceneObject* parent)
 {
     objects_.push_back(std::unique_ptr<SceneObject>(new SceneObject(std::move(name))));
     SceneObject& o = *objects_.back();
+    o.objectSlot_ = objects_.size() - 1;
     o.transform_ = &o.AddComponent<Transform>();
     if (parent)
         o.SetParent(parent);
@@ -238,7 +256,7 @@ void Runtime::FlushDestroys()
     auto unload = std::move(sceneUnload_);
     sceneUnload_.clear();
     for (const auto& root : unload)
-        if (root && !root->parent() && !root->keep_ && !root->destroying_)
+        if (root && !root->parent_ && !root->keep_ && !root->destroying_)
             ScheduleDestroy(*root);
     // OnDestroy handlers may destroy more: loop until nothing is pending.
     while (!pendingDestroy_.empty()) {
@@ -285,7 +303,7 @@ void Runtime::DestroyComponent(Component& c)
     if (c.awoken_)
         Guard([&c] { c.OnDestroy(); });
     order_[c.order_] = nullptr;
-    dirty_ = true;
+    ++orderHoles_;
     auto& list = owner.components_;
     auto it = std::find_if(list.begin(), list.end(), [&c](const auto& p) { return p.get() == &c; });
     if (it != list.end())
@@ -299,7 +317,7 @@ void Runtime::DestroyObject(SceneObject& root)
     std::vector<SceneObject*> subtree{&root};
     for (size_t i = 0; i < subtree.size(); ++i)
         for (SceneObject* child : subtree[i]->children_)
-            if (!child->destroying_)
+            if (child && !child->destroying_)
                 subtree.push_back(child);
     for (SceneObject* o : subtree)
         o->destroying_ = true;
@@ -318,36 +336,32 @@ void Runtime::DestroyObject(SceneObject& root)
         }
     // Objects the callbacks placed below the ones going away go with them.
     for (SceneObject* o : subtree) {
-        std::vector<Ref<SceneObject>> late(o->children_.begin(), o->children_.end());
+        std::vector<Ref<SceneObject>> late;
+        for (SceneObject* child : o->children_)
+            if (child)
+                late.emplace_back(child);
         for (const auto& child : late)
             if (child && !child->destroying_)
                 DestroyObject(*child);
     }
-    if (SceneObject* p = root.parent_) {
-        auto& siblings = p->children_;
-        siblings.erase(std::find(siblings.begin(), siblings.end(), &root));
-        root.parent_ = nullptr;
-    }
+    if (SceneObject* p = root.parent_)
+        p->UnlinkChild(root);
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
         SceneObject* o = *it;
         for (const auto& c : o->components_)
             order_[c->order_] = nullptr;
-        auto slot = std::find_if(objects_.begin(), objects_.end(), [o](const auto& p) { return p.get() == o; });
-        if (slot != objects_.end())
-            slot->reset();
+        orderHoles_ += o->components_.size();
+        objects_[o->objectSlot_].reset();
+        ++objectHoles_;
     }
-    dirty_ = true;
 }
 
 void Runtime::Compact()
 {
-    if (!dirty_ || inFrame_ || notifying_ > 0)
+    if (inFrame_ || notifying_ > 0)
         return;
-    dirty_ = false;
-    std::erase(order_, nullptr);
-    for (size_t i = 0; i < order_.size(); ++i)
-        order_[i]->order_ = i;
-    std::erase_if(objects_, [](const auto& p) { return !p; });
+    Internal::SqueezeHoles(order_, orderHoles_, [](Component& c, size_t i) { c.order_ = i; });
+    Internal::SqueezeHoles(objects_, objectHoles_, [](SceneObject& o, size_t i) { o.objectSlot_ = i; });
 }
 
 } // namespace Engine

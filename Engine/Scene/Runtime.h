@@ -27,10 +27,14 @@ public:
     void RunFrames(int frames);
     int frame() const { return frame_; }
 
-    // Services hook into the frame here. Returns a token for RemovePump.
+    // Hooks a call into the frame, after the pumps already in its phase. Returns a token for
+    // RemovePump. ResetForTests drops it.
     uint64_t AddPump(FramePhase phase, std::function<void()> pump);
+    // The same for a service that is pumped for as long as it lives: the service adds it once
+    // (when it is made) and removes it when it goes; ResetForTests leaves it in place.
+    uint64_t AddServicePump(FramePhase phase, std::function<void()> pump);
     void RemovePump(uint64_t token);
-    // Whether the pump is still hooked (ResetForTests drops every pump).
+    // Whether the pump is still hooked.
     bool HasPump(uint64_t token) const;
 
     // Application notifications.
@@ -50,10 +54,21 @@ public:
     void LoadScene(std::string name);
     const std::string& sceneName() const { return sceneName_; }
 
-    // Tests: destroy everything at once, drop the pumps, reset the clocks.
+    // Tests: destroy everything at once, drop the pumps but the services', reset the clocks.
     void ResetForTests();
 
-    // Used by SceneObject.
+    // Every object not yet freed, in creation order.
+    std::vector<Ref<SceneObject>> Objects() const;
+    // Whether a frame is being stepped now.
+    bool inFrame() const { return inFrame_; }
+
+    // Runs one callback, logging what it throws.
+    static void Guard(const std::function<void()>& call);
+
+private:
+    // The object and component hooks are SceneObject's alone.
+    friend class SceneObject;
+
     SceneObject& NewObject(std::string name, SceneObject* parent);
     void Register(Component& component);
     // The component takes the other's place in the update order (a transform swapped for a
@@ -61,17 +76,12 @@ public:
     void Replace(Component& old, Component& replacement);
     void ScheduleDestroy(Object& object);
     void DestroyNow(Object& object);
-    const std::vector<std::unique_ptr<SceneObject>>& objects() const { return objects_; }
-    bool inFrame() const { return inFrame_; }
 
-    // Runs one callback, logging what it throws.
-    static void Guard(const std::function<void()>& call);
-
-private:
     struct Pump {
         uint64_t token;
         FramePhase phase;
         std::function<void()> run;
+        bool service;
     };
 
     void RunPumps(FramePhase phase);
@@ -81,12 +91,17 @@ private:
     void FlushDestroys();
     void DestroyObject(SceneObject& object);
     void DestroyComponent(Component& component);
+    // Squeezes the holes destroys left in the object and update lists, when no pass runs.
     void Compact();
     // The live root objects that are not being destroyed, kept ones only when asked.
     std::vector<Ref<SceneObject>> Roots(bool withKept) const;
 
+    // Creation order; each object knows its slot, a destroyed one leaves a hole.
     std::vector<std::unique_ptr<SceneObject>> objects_;
+    // Update order; each component knows its slot, a destroyed one leaves a hole.
     std::vector<Component*> order_;
+    size_t objectHoles_ = 0;
+    size_t orderHoles_ = 0;
     std::vector<Pump> pumps_;
     std::vector<std::weak_ptr<LifeToken>> pendingTokens_;
     std::vector<Object*> pendingDestroy_;
@@ -96,7 +111,6 @@ private:
     int frame_ = -1;
     bool inFrame_ = false;
     bool quitting_ = false;
-    bool dirty_ = false;
     int notifying_ = 0; // passes over order_ or the objects running outside a frame
     std::string sceneName_ = "Main";
 };

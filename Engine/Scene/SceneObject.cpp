@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "Engine/Core/Log.h"
+#include "Engine/Scene/Internal/SqueezeHoles.h"
 #include "Engine/Scene/Runtime.h"
 
 namespace Engine {
@@ -19,7 +20,7 @@ SceneObject& SceneObject::Create(std::string name, SceneObject* parent)
 
 Ref<SceneObject> SceneObject::Find(std::string_view name)
 {
-    for (const auto& o : Runtime::I().objects())
+    for (const auto& o : Runtime::I().objects_)
         if (o && !o->destroying_ && o->name_ == name && o->activeInHierarchy())
             return Ref<SceneObject>(o.get());
     return {};
@@ -104,7 +105,10 @@ void SceneObject::PropagateActivation(bool nowActive)
             Runtime::Guard([c] { c->OnDisable(); });
         }
     }
-    std::vector<Ref<SceneObject>> children(children_.begin(), children_.end());
+    std::vector<Ref<SceneObject>> children;
+    for (SceneObject* child : children_)
+        if (child)
+            children.emplace_back(child);
     for (const auto& ref : children) {
         if (!announcing())
             return;
@@ -126,36 +130,105 @@ void SceneObject::SetParent(SceneObject* parent)
     // An object stays in its scene when it becomes a root: taken out of a kept tree it is kept.
     if (!parent)
         keep_ = keepAcrossScenes();
-    if (parent_) {
-        auto& siblings = parent_->children_;
-        siblings.erase(std::find(siblings.begin(), siblings.end(), this));
-    }
-    parent_ = parent;
     if (parent_)
-        parent_->children_.push_back(this);
+        parent_->UnlinkChild(*this);
+    if (parent)
+        parent->LinkChild(*this);
     bool now = activeInHierarchy();
     if (was != now)
         PropagateActivation(now);
 }
 
-SceneObject* SceneObject::FindChild(std::string_view path) const
+Ref<SceneObject> SceneObject::FindChild(std::string_view path) const
 {
     const SceneObject* at = this;
     while (!path.empty()) {
         size_t slash = path.find('/');
         std::string_view part = path.substr(0, slash);
         const SceneObject* next = nullptr;
-        for (SceneObject* child : at->children_)
-            if (!child->destroying_ && child->name_ == part) {
+        for (const SceneObject* child : at->children_)
+            if (child && !child->destroying_ && child->name_ == part) {
                 next = child;
                 break;
             }
         if (!next)
-            return nullptr;
+            return {};
         at = next;
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     }
-    return const_cast<SceneObject*>(at);
+    return Ref<SceneObject>(const_cast<SceneObject*>(at));
+}
+
+void SceneObject::LinkChild(SceneObject& child)
+{
+    child.parent_ = this;
+    child.childSlot_ = children_.size();
+    children_.push_back(&child);
+}
+
+void SceneObject::UnlinkChild(SceneObject& child)
+{
+    children_[child.childSlot_] = nullptr;
+    child.parent_ = nullptr;
+    ++childHoles_;
+    SqueezeChildren();
+}
+
+void SceneObject::SqueezeChildren()
+{
+    // Not under an open view: its loop reads the list by slot.
+    if (openViews_ == 0)
+        Internal::SqueezeHoles(children_, childHoles_, [](SceneObject& child, size_t i) { child.childSlot_ = i; });
+}
+
+SceneObject::Children::Children(const SceneObject& owner)
+    : owner_(const_cast<SceneObject*>(&owner)), end_(owner.children_.size())
+{
+    ++owner.openViews_;
+}
+
+SceneObject::Children::~Children()
+{
+    // The owner may have gone during the loop; a live one squeezes what the loop left.
+    if (SceneObject* owner = owner_.get(); owner && --owner->openViews_ == 0)
+        owner->SqueezeChildren();
+}
+
+size_t SceneObject::Children::size() const
+{
+    const SceneObject* owner = owner_.get();
+    return owner ? owner->children_.size() - owner->childHoles_ : 0;
+}
+
+SceneObject::Children::iterator SceneObject::Children::begin() const
+{
+    iterator it(this, 0);
+    it.SkipHoles();
+    return it;
+}
+
+Ref<SceneObject> SceneObject::Children::iterator::operator*() const
+{
+    const SceneObject* owner = view_->owner_.get();
+    return owner && at_ < view_->end_ ? Ref<SceneObject>(owner->children_[at_]) : Ref<SceneObject>();
+}
+
+SceneObject::Children::iterator& SceneObject::Children::iterator::operator++()
+{
+    ++at_;
+    SkipHoles();
+    return *this;
+}
+
+void SceneObject::Children::iterator::SkipHoles()
+{
+    const SceneObject* owner = view_->owner_.get();
+    if (!owner) {
+        at_ = view_->end_;
+        return;
+    }
+    while (at_ < view_->end_ && !owner->children_[at_])
+        ++at_;
 }
 
 void SceneObject::Attach(std::unique_ptr<Component> component)
@@ -215,11 +288,13 @@ void Component::setEnabled(bool value)
     }
 }
 
-Transform* Transform::parent() const
+const Transform* Transform::ParentTransform() const
 {
-    SceneObject* p = gameObject().parent();
-    return p ? &p->transform() : nullptr;
+    const SceneObject* p = gameObject().parent_;
+    return p ? p->transform_ : nullptr;
 }
+
+Ref<Transform> Transform::parent() const { return Ref<Transform>(const_cast<Transform*>(ParentTransform())); }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays)
 {
@@ -241,20 +316,20 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
 Vector3 Transform::TransformPoint(Vector3 local) const
 {
     Vector3 v = localPosition + localRotation * local.Scale(localScale);
-    for (Transform* p = parent(); p; p = p->parent())
+    for (const Transform* p = ParentTransform(); p; p = p->ParentTransform())
         v = p->localPosition + p->localRotation * v.Scale(p->localScale);
     return v;
 }
 
 Vector3 Transform::position() const
 {
-    Transform* p = parent();
+    const Transform* p = ParentTransform();
     return p ? p->TransformPoint(localPosition) : localPosition;
 }
 
 void Transform::setPosition(Vector3 world)
 {
-    Transform* p = parent();
+    const Transform* p = ParentTransform();
     if (!p) {
         localPosition = world;
         return;
@@ -270,14 +345,14 @@ void Transform::setPosition(Vector3 world)
 Quaternion Transform::rotation() const
 {
     Quaternion q = localRotation;
-    for (Transform* p = parent(); p; p = p->parent())
+    for (const Transform* p = ParentTransform(); p; p = p->ParentTransform())
         q = p->localRotation * q;
     return q;
 }
 
 void Transform::setRotation(Quaternion world)
 {
-    Transform* p = parent();
+    const Transform* p = ParentTransform();
     if (!p) {
         localRotation = world;
         return;
@@ -289,7 +364,7 @@ void Transform::setRotation(Quaternion world)
 Vector3 Transform::lossyScale() const
 {
     Vector3 s = localScale;
-    for (Transform* p = parent(); p; p = p->parent())
+    for (const Transform* p = ParentTransform(); p; p = p->ParentTransform())
         s = s.Scale(p->localScale);
     return s;
 }

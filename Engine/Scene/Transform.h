@@ -11,7 +11,8 @@ public:
     Quaternion localRotation;
     Vector3 localScale = Vector3::one();
 
-    Transform* parent() const;
+    // The parent object's transform; none at the root.
+    Ref<Transform> parent() const;
     // Moves the object under the parent's object (none: to the root). With worldPositionStays
     // the world position, rotation and scale are kept and the local ones recomputed; without
     // it the local placement is kept.
@@ -22,6 +23,9 @@ public:
     void setRotation(Quaternion world);
     Vector3 lossyScale() const;
     Vector3 TransformPoint(Vector3 local) const;
+
+private:
+    const Transform* ParentTransform() const;
 };
 
 } // namespace Engine

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <fmt/format.h>
+#include <stdexcept>
 
 #include "Engine/Device.h"
 
@@ -16,7 +17,15 @@ DateTime DateTime::Now()
 DateTime DateTime::FromUnixSeconds(int64_t seconds, int offsetMinutes)
 {
     using namespace std::chrono;
-    sys_seconds at{std::chrono::seconds(seconds + int64_t{offsetMinutes} * 60)};
+    // 0001-01-01 00:00:00 and 9999-12-31 23:59:59 in Unix seconds. The shift is at most a few
+    // hundred billion seconds either way, so neither bound moved by it can overflow.
+    constexpr int64_t first = -62135596800;
+    constexpr int64_t last = 253402300799;
+    const int64_t shift = int64_t{offsetMinutes} * 60;
+    if (seconds < first - shift || seconds > last - shift)
+        throw std::out_of_range(fmt::format("DateTime: {} Unix seconds shifted by {} minutes lie outside the years "
+                                            "1 to 9999", seconds, offsetMinutes));
+    sys_seconds at{std::chrono::seconds(seconds + shift)};
     auto day = floor<days>(at);
     year_month_day ymd{day};
     hh_mm_ss hms{at - day};

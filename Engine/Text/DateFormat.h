@@ -12,7 +12,8 @@ struct DateTime {
 
     // The device's local clock: the system time moved by the device profile's UTC offset.
     static DateTime Now();
-    // Seconds since 1970-01-01 00:00:00 UTC, shifted by an offset in minutes.
+    // Seconds since 1970-01-01 00:00:00 UTC, shifted by an offset in minutes. A time outside
+    // the years 1 to 9999 throws std::out_of_range.
     static DateTime FromUnixSeconds(int64_t seconds, int offsetMinutes = 0);
     bool operator==(const DateTime&) const = default;
 };

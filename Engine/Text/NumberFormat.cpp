@@ -9,6 +9,9 @@
 namespace Engine::Text {
 namespace {
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+size_t SignLength(std::string_view text) { return !text.empty() && (text[0] == '+' || text[0] == '-') ? 1 : 0; }
+
 // Rewrites the shortest scientific text of to_chars ("1.2345e+20") into the culture's form.
 template <class F>
 std::string FormatShortest(F value)
@@ -80,20 +83,24 @@ std::string FormatFloat(float value) { return FormatShortest(value); }
 
 bool ParseDouble(std::string_view text, double& out)
 {
-    if (!text.empty() && text[0] == '+')
-        text.remove_prefix(1);
-    if (text.empty())
+    // from_chars takes a "-" but no "+", and also "inf" and "nan": one sign at most, then a
+    // digit or the decimal point.
+    size_t first = SignLength(text);
+    if (first >= text.size() || !(IsDigit(text[first]) || text[first] == '.'))
         return false;
+    if (text[0] == '+')
+        text.remove_prefix(1);
     auto res = std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::general);
     return res.ec == std::errc() && res.ptr == text.data() + text.size();
 }
 
 bool ParseInteger(std::string_view text, int64_t& out)
 {
-    if (!text.empty() && text[0] == '+')
-        text.remove_prefix(1);
-    if (text.empty())
+    size_t first = SignLength(text);
+    if (first >= text.size() || !IsDigit(text[first]))
         return false;
+    if (text[0] == '+')
+        text.remove_prefix(1);
     auto res = std::from_chars(text.data(), text.data() + text.size(), out);
     return res.ec == std::errc() && res.ptr == text.data() + text.size();
 }

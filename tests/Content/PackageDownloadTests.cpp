@@ -71,56 +71,71 @@ TEST_F(PackageTest, DownloadsThePackageWholeAndNothingOnTheNextLaunch)
     EXPECT_EQ(CountFiles(package->CacheFolder()), next.bundles.size());
 }
 
-TEST_F(PackageTest, FaultsAreRetriedThenFailCleanly)
-{
-    struct Case {
-        ServeFault fault;
-        const char* name;
-    };
-    for (Case c : {Case{ServeFault::NotFound, "404"}, Case{ServeFault::Unavailable, "503"},
-             Case{ServeFault::Truncate, "truncated"}, Case{ServeFault::Corrupt, "corrupted"},
-             Case{ServeFault::Stall, "stalled"}}) {
-        for (int times : {2, -1}) {   // a passing fault is retried away; a lasting one fails
-            SCOPED_TRACE(std::string(c.name) + (times < 0 ? " for good" : " twice"));
-            TearDown();
-            SetUp();
-            auto manifest = Build("1.0.0", 3, 256 * 1024);
-            Serve(5);
-            auto package = UpdateHost();
-            const auto& target = manifest.bundles[manifest.FindAsset("Data/blob1")->bundle];
-            std::string path = "DefaultPackage/" + target.fileName;
-            server->SetFault(path, c.fault, times);
+namespace {
 
-            auto downloader = package->CreateResourceDownloader("Main", 10, 2, 1);
-            std::vector<std::string> errors;
-            downloader->OnDownloadErrorCallback = [&](const std::string& file, const std::string& error) {
-                errors.push_back(file + ": " + error);
-            };
-            downloader->BeginDownload();
-            ASSERT_TRUE(RunUntil([&] { return downloader->isDone(); }, 30));
-            EXPECT_EQ(server->requests(path), 3);   // the first try and two retries
-            size_t files = 0;
-            EXPECT_TRUE(CacheIsVerified(package, manifest, files));
-            if (times > 0) {
-                EXPECT_TRUE(downloader->Succeeded()) << downloader->Error();
-                EXPECT_TRUE(errors.empty());
-                EXPECT_EQ(files, manifest.bundles.size());
-                continue;
-            }
-            EXPECT_EQ(downloader->Status(), EOperationStatus::Failed);
-            ASSERT_EQ(errors.size(), 1u);
-            EXPECT_NE(errors[0].find(target.fileName), std::string::npos) << errors[0];
-            EXPECT_FALSE(fs::exists(fs::path(package->CacheFolder()) / target.fileName));
-            // The failed downloader writes nothing more, and leaves no partial file behind.
-            size_t before = files;
-            RunUntil([] { return false; }, 0.3);
-            CacheIsVerified(package, manifest, files);
-            EXPECT_EQ(files, before);
-            EXPECT_EQ(CountFiles(dir / "persistent/Packages/DefaultPackage/Temp"), 0u);
-            EXPECT_EQ(errors.size(), 1u);
-        }
-    }
+struct FaultCase {
+    ServeFault fault;
+    const char* name;
+    int times;   // a passing fault (2) is retried away; a lasting one (-1) fails the file
+};
+
+std::string FaultName(const ::testing::TestParamInfo<FaultCase>& info)
+{
+    return std::string(info.param.name) + (info.param.times < 0 ? "ForGood" : "Twice");
 }
+
+class PackageFaultTest : public PackageTest, public ::testing::WithParamInterface<FaultCase> {};
+
+} // namespace
+
+TEST_P(PackageFaultTest, IsRetriedThenFailsCleanly)
+{
+    const FaultCase c = GetParam();
+    auto manifest = Build("1.0.0", 3, 256 * 1024);
+    Serve(5);
+    auto package = UpdateHost();
+    const auto& target = manifest.bundles[manifest.FindAsset("Data/blob1")->bundle];
+    std::string path = "DefaultPackage/" + target.fileName;
+    server->SetFault(path, c.fault, c.times);
+
+    auto downloader = package->CreateResourceDownloader("Main", 10, 2, 1);
+    std::vector<std::string> errors;
+    downloader->OnDownloadErrorCallback = [&](const std::string& file, const std::string& error) {
+        errors.push_back(file + ": " + error);
+    };
+    downloader->BeginDownload();
+    ASSERT_TRUE(RunFramesUntil(30000, [&] { return downloader->isDone(); }));
+    EXPECT_EQ(server->requests(path), 3);   // the first try and two retries
+    size_t files = 0;
+    EXPECT_TRUE(CacheIsVerified(package, manifest, files));
+    if (c.times > 0) {
+        EXPECT_TRUE(downloader->Succeeded()) << downloader->Error();
+        EXPECT_TRUE(errors.empty());
+        EXPECT_EQ(files, manifest.bundles.size());
+        return;
+    }
+    EXPECT_EQ(downloader->Status(), EOperationStatus::Failed);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(target.fileName), std::string::npos) << errors[0];
+    EXPECT_FALSE(fs::exists(fs::path(package->CacheFolder()) / target.fileName));
+    // The failed downloader writes nothing more, and leaves no partial file behind.
+    size_t before = files;
+    RunFrames(300);
+    CacheIsVerified(package, manifest, files);
+    EXPECT_EQ(files, before);
+    EXPECT_EQ(CountFiles(dir / "persistent/Packages/DefaultPackage/Temp"), 0u);
+    EXPECT_EQ(errors.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PackageFaultTest,
+    ::testing::ValuesIn(std::vector<FaultCase>{
+        {ServeFault::NotFound, "NotFound", 2}, {ServeFault::NotFound, "NotFound", -1},
+        {ServeFault::Unavailable, "Unavailable", 2}, {ServeFault::Unavailable, "Unavailable", -1},
+        {ServeFault::Truncate, "Truncated", 2}, {ServeFault::Truncate, "Truncated", -1},
+        {ServeFault::Corrupt, "Corrupted", 2}, {ServeFault::Corrupt, "Corrupted", -1},
+        {ServeFault::Stall, "Stalled", 2}, {ServeFault::Stall, "Stalled", -1},
+    }),
+    FaultName);
 
 TEST_F(PackageTest, AFailedFileStopsTheOtherTransfers)
 {
@@ -141,10 +156,10 @@ TEST_F(PackageTest, AFailedFileStopsTheOtherTransfers)
     int errors = 0;
     downloader->OnDownloadErrorCallback = [&](const std::string&, const std::string&) { ++errors; };
     downloader->BeginDownload();
-    ASSERT_TRUE(RunUntil([&] { return downloader->isDone(); }, 10));
+    ASSERT_TRUE(RunFramesUntil(10000, [&] { return downloader->isDone(); }));
     EXPECT_EQ(downloader->Status(), EOperationStatus::Failed);
     EXPECT_EQ(errors, 1);
-    RunUntil([] { return false; }, 0.5);
+    RunFrames(500);
     EXPECT_EQ(CountFiles(package->CacheFolder()), 0u);
     EXPECT_EQ(CountFiles(dir / "persistent/Packages/DefaultPackage/Temp"), 0u);
     EXPECT_EQ(Engine::Net::HttpClient::I().inFlight(), 0u);
@@ -157,10 +172,10 @@ TEST_F(PackageTest, AFailedFileStopsTheOtherTransfers)
     errors = 0;
     downloader->OnDownloadErrorCallback = [&](const std::string&, const std::string&) { ++errors; };
     downloader->BeginDownload();
-    ASSERT_TRUE(RunUntil([&] { return downloader->CurrentDownloadBytes() > 0; }, 10));
+    ASSERT_TRUE(RunFramesUntil(10000, [&] { return downloader->CurrentDownloadBytes() > 0; }));
     downloader->CancelDownload();
     EXPECT_EQ(downloader->Status(), EOperationStatus::Failed);
-    RunUntil([] { return false; }, 0.3);
+    RunFrames(300);
     EXPECT_EQ(errors, 0);
     EXPECT_EQ(CountFiles(package->CacheFolder()), 0u);
     EXPECT_EQ(CountFiles(dir / "persistent/Packages/DefaultPackage/Temp"), 0u);
@@ -217,7 +232,7 @@ TEST_F(PackageTest, AKilledDownloadResumesWithAVerifiedCache)
     auto downloader = package->CreateResourceDownloader("Main", 10, 3, 10);
     EXPECT_EQ(downloader->TotalDownloadCount(), static_cast<int>(manifest.bundles.size() - cachedBefore));
     downloader->BeginDownload();
-    ASSERT_TRUE(Await(downloader, 30)) << downloader->Error();
+    ASSERT_TRUE(Await(downloader, 30000)) << downloader->Error();
     size_t files = 0;
     EXPECT_TRUE(CacheIsVerified(package, manifest, files));
     EXPECT_EQ(files, manifest.bundles.size());

@@ -2,10 +2,17 @@
 // could send to break out of the cache folder is refused.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "ContentFixture.h"
+#include "Engine/IO/FileReader.h"
 #include "Engine/Packages/AssetBundle.h"
 #include "Engine/Packages/BundleFormat.h"
 #include "Engine/Packages/PackageFiles.h"
+#include "Engine/Resources/Resources.h"
 
 using namespace ContentTest;
 
@@ -31,12 +38,170 @@ TEST(PackageFormat, ManifestRefusesFileNamesThatLeaveTheCache)
     EXPECT_TRUE(IsSafeVersion("2024-05-01.3"));
 }
 
-TEST(PackageFormat, ManifestRefusesBrokenText)
+namespace {
+
+// Replaces the first `token` of the text by `value`.
+std::string With(std::string text, std::string_view token, std::string_view value)
 {
-    for (const char* bad : {"", "null", "{}", R"({"format": 2})", "[1,2]"}) {
-        SCOPED_TRACE(bad);
-        EXPECT_THROW(PackageManifest::Parse(bad), ManifestError);
+    return text.replace(text.find(token), token.size(), value);
+}
+
+// Nesting past what any JSON text of ours may have.
+const std::string kTooDeep = std::string(300, '[') + std::string(300, ']');
+
+template <class Error, class Parse>
+void ExpectErrors(const std::vector<std::pair<std::string, std::string>>& cases, Parse parse)
+{
+    for (const auto& [text, mentions] : cases) {
+        try {
+            parse(text);
+            ADD_FAILURE() << "accepted: " << text.substr(0, 100);
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(mentions), std::string::npos) << e.what();
+        }
     }
+}
+
+} // namespace
+
+TEST(PackageFormat, ManifestRefusesBrokenTextAndLooseNumbers)
+{
+    const std::string good = R"({"format": FORMAT, "package": "DefaultPackage", "version": "1.0",
+        "bundles": [{"name": "b", "file": "b.bundle", "size": SIZE, "crc": CRC, "tags": TAGS,
+                     "hash": "0000000000000000000000000000000000000000000000000000000000000000"}],
+        "assets": [{"location": "a", "path": "a.txt", "bundle": BUNDLE, "kind": "text"}]})";
+    auto manifest = [&](std::string_view token, std::string_view value) {
+        std::string text = With(good, token, value);
+        for (auto [t, v] : {std::pair{"FORMAT", "1"}, {"SIZE", "1"}, {"CRC", "0"}, {"TAGS", "[]"}, {"BUNDLE", "0"}})
+            if (text.find(t) != std::string::npos)
+                text = With(text, t, v);
+        return text;
+    };
+    auto m = PackageManifest::Parse(manifest("CRC", "4294967295"));
+    EXPECT_EQ(m.bundles[0].crc, 4294967295u);
+    EXPECT_EQ(PackageManifest::Parse(manifest("SIZE", "18446744073709551615")).bundles[0].size, UINT64_MAX);
+
+    ExpectErrors<ManifestError>(
+        {
+            {"", "JSON text"},
+            {"null", "value: expected an object"},
+            {"{}", "format: missing"},
+            {"[1,2]", "expected an object"},
+            {R"({"format": 2})", "unsupported manifest format 2"},
+            {R"({"format":9e9})", "format: expected an integer, found 9000000000.0"},
+            {manifest("FORMAT", "true"), "format: expected an integer, found true"},
+            {manifest("FORMAT", "1.9"), "format: expected an integer, found 1.9"},
+            {manifest("FORMAT", "1.0"), "format: expected an integer, found 1.0"},
+            {manifest("FORMAT", "\"1\""), "format: expected an integer, found string"},
+            {manifest("CRC", "-1"), "bundles[0].crc: -1 is out of range"},
+            {manifest("CRC", "4294967296"), "bundles[0].crc: 4294967296 is out of range"},
+            {manifest("SIZE", "-5"), "bundles[0].size: -5 is out of range"},
+            {manifest("SIZE", "1e400"), "number overflow"},
+            {manifest("SIZE", "18446744073709551616"), "bundles[0].size: expected an integer"},
+            {manifest("BUNDLE", "0.0"), "assets[0].bundle: expected an integer, found 0.0"},
+            {manifest("BUNDLE", "1"), "names a bundle that does not exist"},
+            {manifest("TAGS", "[1]"), "bundles[0].tags[0]: expected a text, found 1"},
+            {manifest("TAGS", kTooDeep), "nested deeper than 256 levels"},
+            {With(manifest("", ""), R"("package": "DefaultPackage",)", ""), "package: missing"},
+            {With(manifest("", ""), R"("bundles": [)", R"("bundles": {"x": [)"), "JSON text"},
+            {With(manifest("", ""), R"("assets": [)", R"("assets": 5, "x": [)"), "assets: expected an array, found 5"},
+        },
+        [](const std::string& text) { PackageManifest::Parse(text); });
+}
+
+TEST(PackageFormat, BundleHeaderRefusesBrokenTextAndLooseNumbers)
+{
+    auto body = [](const std::string& header, const std::string& payload = "abc") {
+        std::string out = "ZBND";
+        for (uint32_t v : {1u, static_cast<uint32_t>(header.size())})
+            for (int i = 0; i < 4; ++i)
+                out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+        return out + header + payload;
+    };
+    const std::string good = R"({"name": "b", "entries": [{"path": "a.txt", "kind": KIND, "offset": OFFSET, "size": SIZE}]})";
+    auto header = [&](std::string_view token, std::string_view value) {
+        std::string text = With(good, token, value);
+        for (auto [t, v] : {std::pair{"KIND", "\"text\""}, {"OFFSET", "1"}, {"SIZE", "2"}})
+            if (text.find(t) != std::string::npos)
+                text = With(text, t, v);
+        return body(text);
+    };
+    auto read = BundleFormat::ReadBody(header("", ""));
+    ASSERT_EQ(read.entries.size(), 1u);
+    EXPECT_EQ(read.entries[0].data, "bc");
+
+    ExpectErrors<BundleFormatError>(
+        {
+            {"ZBN", "bad magic"},
+            {body("{}").substr(0, 11), "bad magic"},
+            {body("{}", "").replace(8, 1, "\x03"), "bundle header is truncated"},
+            {body("{"), "bad bundle header: JSON text"},
+            {body("[1e400]"), "number overflow"},
+            {body(kTooDeep), "nested deeper than 256 levels"},
+            {body(R"({"entries": []})"), "name: missing"},
+            {body(R"({"name": "b", "entries": {}})"), "entries: expected an array"},
+            {header("OFFSET", "9e9"), "entries[0].offset: expected an integer, found 9000000000.0"},
+            {header("OFFSET", "-1"), "entries[0].offset: -1 is out of range"},
+            {header("OFFSET", "1.5"), "entries[0].offset: expected an integer, found 1.5"},
+            {header("SIZE", "true"), "entries[0].size: expected an integer, found true"},
+            {header("SIZE", "3"), "lies outside the payload"},
+            {header("SIZE", "18446744073709551615"), "lies outside the payload"},
+            {header("KIND", "3"), "entries[0].kind: expected a text, found 3"},
+            {header("KIND", "\"movie\""), "unknown asset kind \"movie\""},
+        },
+        [](const std::string& text) { BundleFormat::ReadBody(text); });
+}
+
+TEST(PackageFormat, VersionAndHashFilesHoldOneTextWithBlanksAround)
+{
+    const std::string hash(64, 'a');
+    struct Case {
+        std::string text;
+        std::optional<std::string> version, hash;
+    } cases[] = {
+        {"1.0.0", "1.0.0", std::nullopt},
+        {" 2024-05-01.3\r\n", "2024-05-01.3", std::nullopt},
+        {hash + "\n", hash, hash},
+        {"\t" + hash + " ", hash, hash},
+        {"", std::nullopt, std::nullopt},
+        {" \n", std::nullopt, std::nullopt},
+        {"1.0/../../x", std::nullopt, std::nullopt},
+        {"1.0\n2.0", std::nullopt, std::nullopt},
+        {".1", std::nullopt, std::nullopt},
+        {hash + "0", hash + "0", std::nullopt},
+        {hash.substr(1), hash.substr(1), std::nullopt},
+        {std::string(64, 'A'), std::string(64, 'A'), std::nullopt},
+        {hash + " trailing", hash + " trailing", std::nullopt},
+        {std::string("1.0\0x", 5), std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ParseVersionText(c.text), c.version) << c.text;
+        EXPECT_EQ(ParseHashText(c.text), c.hash) << c.text;
+    }
+}
+
+TEST(PackageFormat, ScenesAreCheckedLikeTemplates)
+{
+    auto scene = [](const std::string& text) {
+        return AssetFactory::Create({"Scenes/Battle.scene", AssetKind::Scene, text});
+    };
+    auto battle = std::dynamic_pointer_cast<SceneAsset>(scene(R"({"objects": [{"name": "Arena"}, {}]})"));
+    ASSERT_TRUE(battle);
+    EXPECT_EQ(battle->sceneName(), "Battle");
+
+    ExpectErrors<Engine::ResourceError>(
+        {
+            {"{", "scene Scenes/Battle.scene is not valid JSON"},
+            {"[1e400]", "number overflow"},
+            {"[]", "is not a JSON object"},
+            {R"({"name": 5})", "scene Scenes/Battle.scene: name: expected a text"},
+            {R"({"name": null})", "name: expected a text"},
+            {R"({"objects": {}})", "objects: expected an array"},
+            {R"({"objects": [{}, 5]})", "objects[1]: template: expected an object"},
+            {R"({"objects": [{"children": [{"name": 1}]}]})", "objects[0]: template.children[0].name: expected a text"},
+            {R"({"objects": [)" + std::string(10000, '[') + std::string(10000, ']') + "]}", "nested deeper than 256"},
+        },
+        scene);
 }
 
 TEST(PackageFormat, BundleIsReadFromItsOffsetAndCheckedAgainstItsCrc)
@@ -86,13 +251,13 @@ TEST(PackageFormat, BuilderNamesBundlesByContentAndWritesTheBuiltinCopy)
         auto path = result.packageFolder / b.fileName;
         EXPECT_EQ(b.fileName, b.hash + ".bundle");
         EXPECT_EQ(fs::file_size(path), b.size);
-        EXPECT_EQ(Sha256FileHex(path), b.hash);
+        EXPECT_EQ(Sha256FileHex(path).value(), b.hash);
         EXPECT_TRUE(Engine::AssetBundle::LoadFromFile(path.string(), b.crc, BundleFormat::LeadingByteCount(b.name)));
         EXPECT_EQ(fs::exists(dir / "streaming" / PackageFiles::BuiltinFolder / "DefaultPackage" / b.fileName),
             b.HasTag("Main"));
     }
-    auto version = ReadWholeFile(result.packageFolder / PackageFiles::VersionFile("PackageManifest", "DefaultPackage"));
-    EXPECT_EQ(version, "1.0.0");
+    auto version = Engine::IO::ReadFile(result.packageFolder / PackageFiles::VersionFile("PackageManifest", "DefaultPackage"));
+    EXPECT_EQ(version.value(), "1.0.0");
 
     // The same content gives the same file names; changed content gives new ones.
     auto again = PackageBuilder::Build(options);

@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Engine/IO/AtomicFile.h"
+#include "Engine/IO/FileReader.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Text/Base64.h"
 #include "Zarn_MainLibrary/Library/Utils/ContentKeys.h"
@@ -37,6 +37,10 @@ void WriteFile(const std::string& path, std::string_view content)
 {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
 }
+
+std::string ReadText(const std::string& path) { return Engine::IO::ReadFile(path).value(); }
+
+Bytes ReadBytes(const std::string& path) { return FromText(ReadText(path)); }
 
 class DesTest : public ::testing::Test {
 protected:
@@ -79,7 +83,7 @@ TEST(MD5Utils, FileDigestsAndSizes)
     EXPECT_EQ(MD5Utils::MD5File(abc, size), "900150983cd24fb0d6963f7d28e17f72");
     EXPECT_EQ(size, 3);
     EXPECT_EQ(MD5Utils::MD5File(abc), "900150983cd24fb0d6963f7d28e17f72");
-    EXPECT_THROW(MD5Utils::MD5File(TempPath("missing.bin")), std::system_error);
+    EXPECT_THROW(MD5Utils::MD5File(TempPath("missing.bin")), std::runtime_error);
 }
 
 TEST_F(DesTest, MatchesVectorsOfAnIndependentTool)
@@ -160,8 +164,8 @@ TEST_F(DesTest, EncryptFileWritesExactlyTheCipherBytes)
     WriteFile(in, "The quick brown fox");
     WriteFile(out, std::string(100, 'x')); // replaced, not overwritten in place
     MD5Utils::EncryptDESFile(in, out, 12345678);
-    EXPECT_EQ(Engine::IO::ReadAllBytes(out), FromHex("db7ff4a7b03791e8ac271fbb1403b875ebec59a50c7dc446"));
-    EXPECT_EQ(Engine::IO::ReadAllText(in), "The quick brown fox");
+    EXPECT_EQ(ReadBytes(out), FromHex("db7ff4a7b03791e8ac271fbb1403b875ebec59a50c7dc446"));
+    EXPECT_EQ(ReadText(in), "The quick brown fox");
 }
 
 TEST_F(DesTest, EncryptFileOntoItselfKeepsTheData)
@@ -169,7 +173,7 @@ TEST_F(DesTest, EncryptFileOntoItselfKeepsTheData)
     std::string path = TempPath("inplace.txt");
     WriteFile(path, "The quick brown fox");
     MD5Utils::EncryptDESFile(path, path, 12345678);
-    auto cipher = Engine::IO::ReadAllBytes(path);
+    auto cipher = ReadBytes(path);
     EXPECT_EQ(cipher, FromHex("db7ff4a7b03791e8ac271fbb1403b875ebec59a50c7dc446"));
     EXPECT_EQ(MD5Utils::DecryptDES(std::optional<Bytes>(cipher), 12345678), FromText("The quick brown fox"));
 }
@@ -177,25 +181,28 @@ TEST_F(DesTest, EncryptFileOntoItselfKeepsTheData)
 TEST_F(DesTest, EncryptFileFailuresWriteNoOutput)
 {
     std::string in = TempPath("fail-in.txt"), out = TempPath("fail-out.bin");
+    std::string missingFolder = TempPath("no-such-folder");
     WriteFile(in, "data");
     std::filesystem::remove(out);
-    {
+    std::filesystem::remove_all(missingFolder);
+    struct Case {
+        const char* what;
+        std::string in, out;
+        int32_t key;
+    } cases[] = {
+        {"missing input", TempPath("no-such-file"), out, 12345678},
+        {"short key text", in, out, -5000000},
+        {"folder is a file", in, in + "/out", 12345678},
+        {"folder does not exist", in, missingFolder + "/out.bin", 12345678},
+    };
+    for (const auto& c : cases) {
         LogCapture log;
-        MD5Utils::EncryptDESFile(TempPath("no-such-file"), out, 12345678);
-        EXPECT_EQ(log.Count(LogType::Error), 1u);
-    }
-    {
-        LogCapture log;
-        MD5Utils::EncryptDESFile(in, out, -5000000);
-        EXPECT_EQ(log.Count(LogType::Error), 1u);
-    }
-    {
-        LogCapture log;
-        MD5Utils::EncryptDESFile(in, in + "/out", 12345678); // its folder is a file
-        EXPECT_EQ(log.Count(LogType::Error), 1u);
+        MD5Utils::EncryptDESFile(c.in, c.out, c.key);
+        EXPECT_EQ(log.Count(LogType::Error), 1u) << c.what;
     }
     EXPECT_FALSE(std::filesystem::exists(out));
-    EXPECT_EQ(Engine::IO::ReadAllText(in), "data");
+    EXPECT_FALSE(std::filesystem::exists(missingFolder)); // not created on the way
+    EXPECT_EQ(ReadText(in), "data");
 }
 
 TEST(ContentKeys, BuildSettingsGiveEightCharacterKeysForTheHotFixSeed)
@@ -212,9 +219,10 @@ TEST(ContentKeys, BuildSettingsGiveEightCharacterKeysForTheHotFixSeed)
     EXPECT_TRUE(log.Entries().empty());
 }
 
-TEST_F(DesTest, EncryptFileThatReadsShortWritesNothing)
+TEST_F(DesTest, EncryptFileOfAFileThatGivesLessThanItAnnouncesEncryptsWhatItGives)
 {
-    // Kernel attribute files announce 4096 bytes and give only a few: a real short read.
+    // Kernel attribute files announce 4096 bytes and give only a few: the cipher holds those
+    // few, not a block of zeros after them.
     std::string source;
     for (const char* f : {"/sys/devices/system/cpu/online", "/sys/kernel/profiling", "/sys/kernel/uevent_seqnum"}) {
         std::error_code ec;
@@ -229,6 +237,9 @@ TEST_F(DesTest, EncryptFileThatReadsShortWritesNothing)
     WriteFile(out, "previous content");
     LogCapture log;
     MD5Utils::EncryptDESFile(source, out, 12345678);
-    EXPECT_EQ(log.Count(LogType::Error), 1u);
-    EXPECT_EQ(Engine::IO::ReadAllText(out), "previous content"); // untouched, not half-written
+    EXPECT_EQ(log.Count(LogType::Error), 0u);
+    auto plain = MD5Utils::DecryptDES(std::optional<Bytes>(ReadBytes(out)), 12345678);
+    ASSERT_TRUE(plain);
+    EXPECT_LT(plain->size(), 4096u);
+    EXPECT_EQ(*plain, ReadBytes(source));
 }

@@ -91,19 +91,53 @@ TEST_F(SettingsTest, FolderGettersJoinTheTextsUnchanged)
     EXPECT_EQ(ZarnUtility::PersistentDataURL(), "file://");
 }
 
-TEST_F(SettingsTest, InitialValuesConstantsAndOrientation)
+TEST_F(SettingsTest, InitialValuesComeBackAfterEveryFieldWasWritten)
 {
-    EXPECT_TRUE(Settings::IsVersionCheck);
-    EXPECT_FALSE(Settings::HTTPServerURL.has_value());
-    EXPECT_FALSE(Settings::LoginUrl.has_value());
-    EXPECT_FALSE(Settings::AOTAssemblyNames.has_value());
+    Settings::ManualLoadScene = "Scene/ManualLoad/";
+    Settings::ScreenMin = {720, 1280};
+    Settings::Channel = "HALVO";
+    Settings::IsVersionCheck = false;
+    Settings::AOTAssemblyNames = std::vector<std::string>{"Zarn"};
+    Settings::IsForcedUpdate = true;
+    Settings::ApkState = 1;
+    Settings::ServState = 2;
+    Settings::HTTPServerURL = "";
+    Settings::LoginUrl = "http://login";
+    Settings::IsCDN = true;
+    Settings::IsSimulationWebServer = true;
+    Settings::IsSDKLogin = true;
+    Settings::ChangeLogoType = 2;
+    Settings::CustomLogoIndex = 3;
+    Settings::ResetForTests();
+
+    EXPECT_EQ(Settings::ManualLoadScene, "");
+    EXPECT_EQ(Settings::ScreenMin, Engine::Vector2(1080, 1920));
     EXPECT_EQ(Settings::Channel, "");
-    EXPECT_FALSE(Settings::IsCDN || Settings::IsSimulationWebServer || Settings::IsSDKLogin || Settings::IsForcedUpdate);
-    EXPECT_EQ(Settings::ApkState + Settings::ServState + Settings::ChangeLogoType + Settings::CustomLogoIndex, 0);
-    EXPECT_EQ(Settings::HoxFixBundleDir, "Data/ILR/");
+    EXPECT_TRUE(Settings::IsVersionCheck);
+    EXPECT_EQ(Settings::AOTAssemblyNames, std::nullopt);
+    EXPECT_FALSE(Settings::IsForcedUpdate);
+    EXPECT_EQ(Settings::ApkState, 0);
+    EXPECT_EQ(Settings::ServState, 0);
+    EXPECT_EQ(Settings::HTTPServerURL, std::nullopt); // none, not the empty text
+    EXPECT_EQ(Settings::LoginUrl, std::nullopt);
+    EXPECT_FALSE(Settings::IsCDN);
+    EXPECT_FALSE(Settings::IsSimulationWebServer);
+    EXPECT_FALSE(Settings::IsSDKLogin);
+    EXPECT_EQ(Settings::ChangeLogoType, 0);
+    EXPECT_EQ(Settings::CustomLogoIndex, 0);
+}
+
+TEST_F(SettingsTest, ConstantsAndOrientation)
+{
+    EXPECT_TRUE(Settings::IsEncryptHotFix);
     EXPECT_EQ(Settings::HotFixName, "ZarnHot");
     EXPECT_EQ(Settings::AppHotName, "AppHot");
+    EXPECT_EQ(Settings::ConfigName, "Config");
+    EXPECT_TRUE(Settings::HotFixUnbound);
+    EXPECT_EQ(Settings::HoxFixBundleDir, "Data/ILR/");
     EXPECT_EQ(Settings::DefaultPackage, "DefaultPackage");
+    EXPECT_EQ(Settings::ManualLoadTag, "Load");
+    EXPECT_EQ(Settings::MainLoadTag, "Main");
     EXPECT_EQ(AppDefine::Channel, "HALVO");
 
     EXPECT_TRUE(Settings::IsPortrait());

@@ -56,7 +56,7 @@ TEST(ZipUtils, DecompressReadsAnIndependentStreamAndIgnoresTrailingBytes)
     EXPECT_EQ(ZipUtils::Decompress(framed, 4, static_cast<int32_t>(stream.size()) + 4),
               FromText("hello hello hello hello"));
     EXPECT_TRUE(ZipUtils::Decompress(Bytes{}).empty());
-    EXPECT_TRUE(ZipUtils::Decompress(Bytes{}, 3, 7).empty());
+    EXPECT_TRUE(ZipUtils::Decompress(Bytes{}, 0, 0).empty());
 }
 
 TEST(ZipUtils, DecompressRejectsARangeOutsideTheInput)
@@ -68,6 +68,8 @@ TEST(ZipUtils, DecompressRejectsARangeOutsideTheInput)
     } cases[] = {{-1, 4}, {0, -1}, {0, size + 1}, {size, 1}, {1, size}, {INT32_MAX, INT32_MAX}};
     for (const auto& c : cases)
         EXPECT_THROW(ZipUtils::Decompress(stream, c.offset, c.count), std::out_of_range) << c.offset << "," << c.count;
+    for (const auto& c : {Case{3, 7}, Case{0, 1}, Case{1, 0}, Case{-1, 0}})
+        EXPECT_THROW(ZipUtils::Decompress(Bytes{}, c.offset, c.count), std::out_of_range) << c.offset << "," << c.count;
     EXPECT_NO_THROW(ZipUtils::Decompress(stream, 0, size));
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "Engine/Device.h"
@@ -35,6 +37,17 @@ TEST(DateFormat, LocalTimeFollowsTheDeviceOffsetWithoutConvertingBack)
     EXPECT_EQ(DateTime::FromUnixSeconds(1714571109, -14 * 60), (DateTime{2024, 4, 30, 23, 45, 9}));
     EXPECT_EQ(DateTime::FromUnixSeconds(0), (DateTime{1970, 1, 1, 0, 0, 0}));
     EXPECT_EQ(DateTime::FromUnixSeconds(-1), (DateTime{1969, 12, 31, 23, 59, 59}));
+    // The years 1 to 9999 and no further, whatever the offset.
+    EXPECT_EQ(DateTime::FromUnixSeconds(-62135596800), (DateTime{1, 1, 1, 0, 0, 0}));
+    EXPECT_EQ(DateTime::FromUnixSeconds(253402300799), (DateTime{9999, 12, 31, 23, 59, 59}));
+    EXPECT_EQ(DateTime::FromUnixSeconds(253402300799 + 60, -1), (DateTime{9999, 12, 31, 23, 59, 59}));
+    struct Outside {
+        int64_t seconds;
+        int offsetMinutes;
+    } outside[] = {{INT64_MAX, 0}, {INT64_MIN, 0},         {INT64_MAX, INT32_MIN}, {INT64_MIN, INT32_MAX},
+                   {253402300800, 0}, {-62135596801, 0}, {253402300799, 1},      {0, INT32_MIN}};
+    for (const auto& o : outside)
+        EXPECT_THROW(DateTime::FromUnixSeconds(o.seconds, o.offsetMinutes), std::out_of_range) << o.seconds;
     DateTime now = DateTime::Now();
     EXPECT_GE(now.year, 2024);
     EXPECT_EQ(FormatUniversalSortable(now).size(), 20u);

@@ -33,10 +33,15 @@ TEST(NumberFormat, ParsingIsStrict)
     EXPECT_EQ(d, 1.25);
     EXPECT_TRUE(ParseDouble("+1e3", d));
     EXPECT_EQ(d, 1000);
-    for (const char* bad : {"", "1,5", "1.5x", " 1", "+"})
+    EXPECT_TRUE(ParseDouble("-.5", d));
+    EXPECT_EQ(d, -0.5);
+    for (const char* bad : {"", "1,5", "1.5x", " 1", "+", "-", "+-5", "--5", "inf", "-Infinity", "nan", "1e400", "."})
         EXPECT_FALSE(ParseDouble(bad, d)) << bad;
     int64_t i = 0;
     EXPECT_TRUE(ParseInteger("-42", i));
     EXPECT_EQ(i, -42);
-    EXPECT_FALSE(ParseInteger("99999999999999999999", i));
+    EXPECT_TRUE(ParseInteger("+42", i));
+    EXPECT_EQ(i, 42);
+    for (const char* bad : {"99999999999999999999", "+-42", "-", "", "4 2", "0x10"})
+        EXPECT_FALSE(ParseInteger(bad, i)) << bad;
 }

@@ -7,7 +7,7 @@
 
 #include "Engine/Platform/Application.h"
 #include "Engine/Device.h"
-#include "Engine/IO/AtomicFile.h"
+#include "Engine/IO/FileReader.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Platform/PlayerPrefs.h"
 #include "Engine/Scene/Runtime.h"
@@ -84,7 +84,7 @@ TEST_F(DeviceTest, SavedValuesSurviveARestartAndUnsavedOnesDoNot)
         store.SetFloat("f", 0.1f);
         store.SetFloat("nan", NAN);
         store.SetFloat("inf", -INFINITY);
-        store.Save();
+        ASSERT_TRUE(store.Save());
         store.SetInt("unsaved", 1); // lost with the process
     }
     PreferenceStore again(prefsFile());
@@ -156,39 +156,69 @@ TEST_F(DeviceTest, ShutdownDestroysEverythingAfterQuitAndKeepsWhatItStores)
 
 TEST_F(DeviceTest, AnUnreadableFileIsKeptAsideAndTheStoreStartsEmpty)
 {
-    const char* bad[] = {
-        "{\"version\":1,\"entries\":{\"a\":{\"type\":\"int\",\"value\":",      // cut short
-        "{\"version\":1,\"entries\":{\"a\":{\"type\":\"int\",\"value\":3000000000}}}", // out of range
-        "{\"version\":1,\"entries\":{\"a\":{\"type\":\"int\",\"value\":1.5}}}",
-        "{\"version\":1,\"entries\":{\"a\":{\"type\":\"string\",\"value\":2}}}",
-        "{\"version\":2,\"entries\":{}}",
+    auto entry = [](const std::string& type, const std::string& value) {
+        return R"({"version":1,"entries":{"a":{"type":")" + type + R"(","value":)" + value + "}}}";
+    };
+    struct Case {
+        std::string text;
+        const char* mentions;
+    } bad[] = {
+        {R"({"version":1,"entries":{"a":{"type":"int","value":)", "JSON text"}, // cut short
+        {entry("int", "3000000000"), "entries.a.value: 3000000000 is out of range"},
+        {entry("int", "1.5"), "entries.a.value: expected an integer, found 1.5"},
+        {entry("int", "true"), "entries.a.value: expected an integer, found true"},
+        {entry("string", "2"), "entries.a.value: expected a text, found 2"},
+        {entry("float", "1e39"), "entries.a.value: 1e+39 is out of range"},
+        {entry("float", "1e400"), "number overflow"},
+        {entry("float", "\"fast\""), "not a float: fast"},
+        {entry("int", std::string(300, '[') + std::string(300, ']')), "nested deeper than 256 levels"},
+        {R"({"version":1,"entries":{"a":{"value":1}}})", "entries.a.type: missing"},
+        {R"({"version":1,"entries":[]})", "entries: expected an object"},
+        {R"({"version":2,"entries":{}})", "not a preference file of this version"},
+        {R"({"version":8E46,"entries":{}})", "version: expected an integer, found 8e+46"},
+        {R"({"version":1.0,"entries":{}})", "version: expected an integer, found 1.0"},
     };
     fs::create_directories(prefsFile().parent_path());
     fs::path aside = prefsFile();
     aside += ".corrupt";
-    for (const char* text : bad) {
+    for (const auto& [text, mentions] : bad) {
         std::ofstream(prefsFile(), std::ios::trunc) << text;
         LogCapture log;
         PreferenceStore store(prefsFile());
         EXPECT_FALSE(store.HasKey("a")) << text;
-        EXPECT_EQ(log.Count(LogType::Error), 1u) << text;
-        EXPECT_EQ(IO::ReadAllText(aside), text);
+        ASSERT_EQ(log.Count(LogType::Error), 1u) << text;
+        EXPECT_NE(log.Texts(LogType::Error)[0].find(mentions), std::string::npos) << log.Texts(LogType::Error)[0];
+        EXPECT_EQ(IO::ReadFile(aside).value(), text);
         store.SetInt("b", 2);
-        store.Save();
+        ASSERT_TRUE(store.Save());
         EXPECT_EQ(PreferenceStore(prefsFile()).GetInt("b"), 2);
     }
 }
 
-TEST_F(DeviceTest, AFailedSaveIsLoggedAndStaysPending)
+TEST_F(DeviceTest, AFailedSaveNamesTheFileAndStaysPending)
 {
     fs::create_directories(root_);
     std::ofstream(root_ / "blocker") << "x";
-    PreferenceStore store(root_ / "blocker" / "prefs.json"); // its folder is a file
+    fs::path file = root_ / "blocker" / "prefs.json"; // its folder is a file
+    PreferenceStore store(file);
     store.SetInt("k", 1);
-    LogCapture log;
-    store.Save();
-    EXPECT_EQ(log.Count(LogType::Error), 1u);
+    auto saved = store.Save();
+    ASSERT_FALSE(saved);
+    EXPECT_NE(saved.error().find(file.string()), std::string::npos) << saved.error();
     EXPECT_TRUE(store.dirty());
+    EXPECT_FALSE(store.Flush());
+
+    // The application's store logs the failure as one error line, at a save and at the quit.
+    DeviceProfile p = Device::Profile();
+    p.preferencesFile = file.string();
+    Device::SetProfile(p);
+    PlayerPrefs::ResetForTests();
+    LogCapture log;
+    PlayerPrefs::SetInt("k", 1);
+    PlayerPrefs::Save();
+    EXPECT_EQ(log.Count(LogType::Error), 1u);
+    PlayerPrefs::Flush();
+    EXPECT_EQ(log.Count(LogType::Error), 2u);
 }
 
 TEST_F(DeviceTest, ApplicationReadsTheProfileAndRecordsRequests)

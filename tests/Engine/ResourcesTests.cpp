@@ -86,10 +86,7 @@ protected:
     }
     static size_t LiveObjects()
     {
-        size_t n = 0;
-        for (const auto& o : Runtime::I().objects())
-            n += o != nullptr;
-        return n;
+        return Runtime::I().Objects().size();
     }
 
     fs::path root_;
@@ -125,15 +122,15 @@ TEST_F(ResourcesTest, TemplatesMakeLiveCopiesWithFieldsSetBeforeAwake)
     EXPECT_EQ(a.layer, 5);
     EXPECT_EQ(a.transform().localPosition, Vector3(1, 2, 0));
     EXPECT_EQ(a.transform().localScale, Vector3(2, 2, 2));
-    Label* label = a.GetComponent<Label>();
+    auto label = a.GetComponent<Label>();
     ASSERT_TRUE(label);
     EXPECT_EQ(label->size, 14); // not in the template: the component's own default
     EXPECT_EQ(label->color, Color(0.5f, 0, 0, 0.25f));
     EXPECT_EQ(label->tags, (std::vector<std::string>{"a", "b"}));
-    SceneObject* logo = a.FindChild("Panel/Logo");
+    auto logo = a.FindChild("Panel/Logo");
     ASSERT_TRUE(logo);
-    EXPECT_EQ(label->target.get(), logo);
-    EXPECT_EQ(label->buddy.get(), a.FindChild("Panel")->GetComponent<Label>());
+    EXPECT_EQ(label->target, logo);
+    EXPECT_EQ(label->buddy, a.FindChild("Panel")->GetComponent<Label>());
     EXPECT_FALSE(logo->activeSelf());
     EXPECT_EQ(a.children().size(), 2u);
     // Every field was in place when the first Awake ran; the inactive Logo has not woken.
@@ -142,7 +139,7 @@ TEST_F(ResourcesTest, TemplatesMakeLiveCopiesWithFieldsSetBeforeAwake)
     SceneObject& b = Instantiate(*screen);
     EXPECT_NE(&a, &b);
     EXPECT_EQ(b.parent(), nullptr);
-    EXPECT_EQ(b.GetComponent<Label>()->target.get(), b.FindChild("Panel/Logo")); // its own copy
+    EXPECT_EQ(b.GetComponent<Label>()->target, b.FindChild("Panel/Logo")); // its own copy
 }
 
 TEST_F(ResourcesTest, TextAssetsAndRecordsByPath)
@@ -190,6 +187,62 @@ TEST_F(ResourcesTest, MissingUnreadableAndOutsidePaths)
               std::vector<std::string>{"The configuration asset 'Config/TestAsset' is not among the built-in resources"});
 }
 
+// A template whose objects are nested `depth` levels below its root.
+std::string NestedTemplate(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += R"({"children":[)";
+    text += "{}";
+    for (int i = 0; i < depth; ++i)
+        text += "]}";
+    return text;
+}
+
+TEST_F(ResourcesTest, TemplateTextsThatCannotBeReadGiveAResourceError)
+{
+    const std::string deepJson = std::string(Json::MaxDepth + 1, '[') + std::string(Json::MaxDepth + 1, ']');
+    struct Case {
+        std::string text;
+        const char* mentions;
+    } cases[] = {
+        {"[1e400]", "number overflow"},
+        {R"({"children": [{"name": -1e400}]})", "number overflow"},
+        {R"({"name": 5})", "template.name: expected a text"},
+        {R"({"children": [{"active": 1}]})", "template.children[0].active: expected true or false"},
+        {R"({"layer": 1.5})", "template.layer: expected an integer"},
+        {R"({"layer": 32})", "template.layer: expected 0 to 31"},
+        {R"({"layer": -1})", "template.layer: expected 0 to 31"},
+        {R"({"children": {}})", "template.children: expected an array"},
+        {R"({"components": [{"type": 3}]})", "template.components[0]: expected an object with a \"type\" text"},
+        {R"({"components": [{"type": "Label", "fields": []}]})", "template.components[0].fields: expected an object"},
+        {"[]", "template: expected an object"},
+        {R"({"components": )" + deepJson + "}", "nested deeper than 256 levels"},
+        {NestedTemplate(16000), "nested deeper than 256 levels"},
+        {NestedTemplate(ObjectTemplate::MaxDepth + 1), "objects are nested deeper than 100 levels"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ObjectTemplate::Parse("Bad/T", c.text);
+            ADD_FAILURE() << c.text.substr(0, 80);
+        } catch (const ResourceError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
+        }
+    }
+
+    // The deepest template allowed is read, made and destroyed like any other.
+    auto deepest = ObjectTemplate::Parse("Deep/T", NestedTemplate(ObjectTemplate::MaxDepth));
+    SceneObject& copy = Instantiate(*deepest);
+    Ref<SceneObject> leaf = &copy;
+    for (int i = 0; i < ObjectTemplate::MaxDepth; ++i) {
+        ASSERT_EQ(leaf->children().size(), 1u);
+        leaf = *leaf->children().begin();
+    }
+    EXPECT_TRUE(leaf->children().empty());
+    SceneObject::DestroyImmediate(&copy);
+    EXPECT_EQ(LiveObjects(), 0u);
+}
+
 TEST_F(ResourcesTest, ATemplateThatCannotBeMadeLeavesNothingBehind)
 {
     const char* bad[] = {
@@ -233,14 +286,21 @@ TEST(JsonMapper, ReadsTypedRecordsKeepingDefaultsAndExactIntegers)
     EXPECT_EQ(Json::ToJson(std::vector<int>{1, 2}), "[1,2]");
 
     struct Bad {
-        const char* text;
+        std::string text;
         const char* mentions;
     } bad[] = {
         {R"({"id": 9223372036854775808})", "id"}, {R"({"id": 1.5})", "id"},
         {R"({"enabled": 1})", "enabled"},          {R"({"values": [1, "x"]})", "values[1]"},
         {R"({"offset": [1, 2]})", "offset"},       {R"({"id": )", "JSON text"},
         {R"([1])", "object"},
+        {R"({"id": 9e9})", "id: expected an integer, found 9000000000.0"},
+        {R"({"id": true})", "id: expected an integer, found true"},
+        {R"({"values": [1.0]})", "values[0]: expected an integer, found 1.0"},
+        {R"({"values": [3000000000]})", "values[0]: 3000000000 is out of range"},
+        {R"({"values": [1e400]})", "number overflow"},
+        {std::string(300, '[') + std::string(300, ']'), "nested deeper than 256 levels"},
     };
+    EXPECT_NO_THROW(Json::Parse(std::string(Json::MaxDepth, '[') + std::string(Json::MaxDepth, ']')));
     for (const auto& b : bad) {
         try {
             Json::ToObject<Profile>(b.text);

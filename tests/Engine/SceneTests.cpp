@@ -11,6 +11,7 @@
 #include "Engine/Scene/Runtime.h"
 #include "Engine/Scene/SceneObject.h"
 #include "Engine/Core/Time.h"
+#include "tests/support/RunFrames.h"
 
 using namespace Engine;
 
@@ -30,10 +31,6 @@ struct Recorder : Component {
     void OnApplicationFocus(bool f) override { g_calls.push_back(tag + (f ? ".Focus(True)" : ".Focus(False)")); }
     void OnApplicationPause(bool p) override { g_calls.push_back(tag + (p ? ".Pause(True)" : ".Pause(False)")); }
     void OnApplicationQuit() override { g_calls.push_back(tag + ".Quit"); }
-};
-
-struct Thrower : Component {
-    void Update() override { throw std::runtime_error("boom in update"); }
 };
 
 class SceneTest : public ::testing::Test {
@@ -90,58 +87,13 @@ TEST_F(SceneTest, InactiveObjectsDeferAwakeAndSkipUpdates)
     EXPECT_EQ(g_calls, (std::vector<std::string>{"r.OnDisable"}));
 }
 
-TEST_F(SceneTest, ExceptionInOneComponentIsLoggedAndFrameGoesOn)
-{
-    LogCapture log;
-    auto& go = SceneObject::Create("A");
-    go.AddComponent<Thrower>();
-    go.AddComponent<Recorder>();
-    Runtime::I().Step();
-    EXPECT_EQ(log.Count(LogType::Exception), 1u);
-    EXPECT_TRUE(log.Contains("boom in update"));
-    EXPECT_EQ(g_calls.back(), "r.LateUpdate");
-}
-
-TEST_F(SceneTest, KeptObjectsSurviveSceneUnload)
-{
-    auto& kept = SceneObject::Create("__Manager__");
-    SceneObject::DontDestroyOnLoad(kept);
-    auto& child = SceneObject::Create("child", &kept);
-    SceneObject::Create("level");
-    Ref<SceneObject> childRef(child);
-    Runtime::I().LoadScene("Next");
-    EXPECT_TRUE(SceneObject::Find("__Manager__"));
-    EXPECT_TRUE(childRef);
-    EXPECT_FALSE(SceneObject::Find("level"));
-    EXPECT_EQ(Runtime::I().sceneName(), "Next");
-}
-
-TEST_F(SceneTest, GetOrAddAddsOnceAndFocusPauseQuitReachComponents)
+TEST_F(SceneTest, GetOrAddAddsOnce)
 {
     auto& go = SceneObject::Create("A");
     auto& a = go.GetOrAddComponent<Recorder>();
     auto& b = go.GetOrAddComponent<Recorder>();
     EXPECT_EQ(&a, &b);
-    Runtime::I().Step();
-    g_calls.clear();
-    Runtime::I().SendFocus(false);
-    Runtime::I().SendPause(true);
-    Runtime::I().Quit();
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"r.Focus(False)", "r.Pause(True)", "r.Quit"}));
-}
-
-TEST_F(SceneTest, ClocksFollowTimeScale)
-{
-    Runtime::I().Step();
-    EXPECT_FLOAT_EQ(Time::time(), 0);
-    Runtime::I().Step();
-    EXPECT_FLOAT_EQ(Time::time(), 0.25f);
-    Time::setTimeScale(0);
-    Runtime::I().Step();
-    EXPECT_FLOAT_EQ(Time::time(), 0.25f);
-    EXPECT_FLOAT_EQ(Time::unscaledTime(), 0.5f);
-    EXPECT_FLOAT_EQ(Time::deltaTime(), 0);
-    Time::setTimeScale(1);
+    EXPECT_EQ(go.GetComponents<Recorder>().size(), 1u);
 }
 
 TEST_F(SceneTest, TransformComposesParentPlacement)
@@ -164,7 +116,7 @@ namespace {
 struct Hook : Recorder {
     Hook() = default;
     explicit Hook(std::string t) { tag = std::move(t); }
-    std::function<void(Hook&)> onAwake, onEnable, onStart, onUpdate, onLate, onDisable, onDestroy, onFocus, onQuit;
+    std::function<void(Hook&)> onAwake, onEnable, onStart, onUpdate, onLate, onDisable, onDestroy, onFocus, onPause, onQuit;
 
     static void Run(Hook& self, const std::function<void(Hook&)>& action)
     {
@@ -179,6 +131,7 @@ struct Hook : Recorder {
     void OnDisable() override { Recorder::OnDisable(), Run(*this, onDisable); }
     void OnDestroy() override { Recorder::OnDestroy(), Run(*this, onDestroy); }
     void OnApplicationFocus(bool f) override { Recorder::OnApplicationFocus(f), Run(*this, onFocus); }
+    void OnApplicationPause(bool p) override { Recorder::OnApplicationPause(p), Run(*this, onPause); }
     void OnApplicationQuit() override { Recorder::OnApplicationQuit(), Run(*this, onQuit); }
 };
 
@@ -275,6 +228,8 @@ TEST_F(SceneTest, ApplicationNotificationsReachEveryoneWhenOneDestroysItselfAtOn
     };
     const Case cases[] = {
         {"focus", [] { Runtime::I().SendFocus(true); }, ".Focus(True)"},
+        {"focus lost", [] { Runtime::I().SendFocus(false); }, ".Focus(False)"},
+        {"pause", [] { Runtime::I().SendPause(true); }, ".Pause(True)"},
         {"quit", [] { Runtime::I().Quit(); }, ".Quit"},
     };
     for (const auto& c : cases) {
@@ -284,7 +239,7 @@ TEST_F(SceneTest, ApplicationNotificationsReachEveryoneWhenOneDestroysItselfAtOn
         AddHook(SceneObject::Create("B"), "b");
         AddHook(SceneObject::Create("C"), "c");
         Runtime::I().Step();
-        a.onFocus = a.onQuit = [](Hook& h) { SceneObject::DestroyImmediate(&h.gameObject()); };
+        a.onFocus = a.onPause = a.onQuit = [](Hook& h) { SceneObject::DestroyImmediate(&h.gameObject()); };
         g_calls.clear();
         c.send();
         std::string s = c.suffix;
@@ -349,15 +304,20 @@ TEST_F(SceneTest, ObjectTeardownWhereCallbacksDestroySiblingsOrAddChildren)
     EXPECT_FALSE(SceneObject::Find("late"));
 }
 
-TEST_F(SceneTest, TestResetDropsThePumps)
+TEST_F(SceneTest, TestResetDropsThePumpsButTheServicesOnes)
 {
-    int runs = 0;
-    uint64_t token = Runtime::I().AddPump(FramePhase::Async, [&runs] { ++runs; });
-    Runtime::I().Step();
-    Runtime::I().ResetForTests();
-    EXPECT_FALSE(Runtime::I().HasPump(token));
-    Runtime::I().Step();
-    EXPECT_EQ(runs, 1);
+    Calls runs;
+    auto& runtime = Runtime::I();
+    uint64_t plain = runtime.AddPump(FramePhase::Async, [&runs] { runs.push_back("plain"); });
+    uint64_t service = runtime.AddServicePump(FramePhase::Async, [&runs] { runs.push_back("service"); });
+    runtime.Step();
+    runtime.ResetForTests();
+    EXPECT_FALSE(runtime.HasPump(plain));
+    EXPECT_TRUE(runtime.HasPump(service));
+    runtime.Step();
+    runtime.RemovePump(service); // the service goes
+    runtime.Step();
+    EXPECT_EQ(runs, (Calls{"plain", "service", "service"}));
 }
 
 TEST_F(SceneTest, AsyncOperationCompletedEventReachesEveryHandlerOnce)
@@ -484,6 +444,7 @@ struct ThrowIn : Recorder {
     void Awake() override { Recorder::Awake(), Maybe("Awake"); }
     void OnEnable() override { Recorder::OnEnable(), Maybe("OnEnable"); }
     void Start() override { Recorder::Start(), Maybe("Start"); }
+    void Update() override { Recorder::Update(), Maybe("Update"); }
     void LateUpdate() override { Recorder::LateUpdate(), Maybe("LateUpdate"); }
     void OnDisable() override { Recorder::OnDisable(), Maybe("OnDisable"); }
     void OnDestroy() override { Recorder::OnDestroy(), Maybe("OnDestroy"); }
@@ -493,7 +454,7 @@ struct ThrowIn : Recorder {
 
 TEST_F(SceneTest, AThrowingCallbackIsLoggedAndTheOthersStillRun)
 {
-    for (const char* where : {"Awake", "OnEnable", "Start", "LateUpdate", "OnDisable", "OnDestroy"}) {
+    for (const char* where : {"Awake", "OnEnable", "Start", "Update", "LateUpdate", "OnDisable", "OnDestroy"}) {
         SCOPED_TRACE(where);
         Runtime::I().ResetForTests();
         g_calls.clear();
@@ -531,9 +492,12 @@ TEST_F(SceneTest, KeepingAcrossScenesFollowsTheRoot)
     EXPECT_TRUE(leaf->keepAcrossScenes());
     EXPECT_FALSE(moved->keepAcrossScenes());
     Runtime::I().LoadScene("Next");
+    EXPECT_EQ(Runtime::I().sceneName(), "Next");
+    EXPECT_TRUE(SceneObject::Find("kept"));
     EXPECT_TRUE(SceneObject::Find("inner"));
     EXPECT_TRUE(leaf);
     EXPECT_FALSE(moved);
+    EXPECT_FALSE(SceneObject::Find("level"));
 }
 
 TEST_F(SceneTest, SceneLoadDuringAFrameUnloadsAtItsEnd)
@@ -580,7 +544,7 @@ TEST_F(SceneTest, ScaledAndUnscaledClocksFrameByFrame)
     const Frame frames[] = {
         {1, 0, 0, 0, 0, 0},           {2, 0, 0.5f, 0.5f, 0.25f, 0.25f},
         {-1, 0, 0, 0.5f, 0.25f, 0.5f}, {0.5f, 1, 0.125f, 0.625f, 0.25f, 0.75f},
-        {1, 0, 1.25f, 1.875f, 1.25f, 2},
+        {0, 0, 0, 0.625f, 1.25f, 2},  {1, 0, 0.25f, 0.875f, 0.25f, 2.25f},
     };
     for (const auto& f : frames) {
         SCOPED_TRACE(Time::frameCount() + 1);
@@ -616,4 +580,167 @@ TEST(LogCaptureTest, NestedCapturesTakeTurnsAndEveryLevelIsKept)
     Log::Info("five");
     EXPECT_EQ(outer.Texts(LogType::Info), (Calls{"one", "five"}));
     EXPECT_EQ(outer.Entries().size(), 2u);
+}
+
+namespace {
+
+std::vector<std::string> ChildNames(const SceneObject& o)
+{
+    std::vector<std::string> names;
+    for (const auto& child : o.children())
+        names.push_back(child->name());
+    return names;
+}
+
+} // namespace
+
+TEST_F(SceneTest, ChildrenKeepTheirOrderWhenOthersLeave)
+{
+    auto& p = SceneObject::Create("P");
+    std::vector<Ref<SceneObject>> kids;
+    for (int i = 0; i < 10; ++i)
+        kids.emplace_back(SceneObject::Create("c" + std::to_string(i), &p));
+    SceneObject::DestroyImmediate(kids[2].get());
+    SceneObject::DestroyImmediate(kids[5].get());
+    kids[7]->SetParent(nullptr);
+    EXPECT_EQ(ChildNames(p), (Calls{"c0", "c1", "c3", "c4", "c6", "c8", "c9"}));
+    EXPECT_EQ(p.children().size(), 7u);
+    kids[7]->SetParent(&p);
+    for (int i : {0, 1, 3, 4})
+        kids[i]->SetParent(nullptr); // enough leaving to squeeze the list
+    EXPECT_EQ(ChildNames(p), (Calls{"c6", "c8", "c9", "c7"}));
+    EXPECT_EQ(p.FindChild("c8"), kids[8]);
+    EXPECT_EQ(kids[9]->parent(), &p);
+    SceneObject::DestroyImmediate(kids[8].get());
+    EXPECT_EQ(ChildNames(p), (Calls{"c6", "c9", "c7"}));
+}
+
+TEST_F(SceneTest, ALoopOverTheChildrenMayChangeTheHierarchy)
+{
+    // Children gone before the loop reaches them are skipped, children added during it are
+    // not visited, and the loop ends when the parent goes.
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject& parent, std::vector<Ref<SceneObject>>& kids)> atSecond;
+        Calls visited, after;
+    };
+    const Case cases[] = {
+        {"later ones destroyed",
+         [](SceneObject&, auto& kids) {
+             for (size_t i = 2; i < kids.size(); i += 2)
+                 SceneObject::DestroyImmediate(kids[i].get());
+         },
+         {"c0", "c1", "c3", "c5"}, {"c0", "c1", "c3", "c5"}},
+        {"later ones moved away and back",
+         [](SceneObject& p, auto& kids) {
+             kids[2]->SetParent(nullptr);
+             kids[2]->SetParent(&p);
+         },
+         {"c0", "c1", "c3", "c4", "c5"}, {"c0", "c1", "c3", "c4", "c5", "c2"}},
+        {"one added", [](SceneObject& p, auto&) { SceneObject::Create("new", &p); },
+         {"c0", "c1", "c2", "c3", "c4", "c5"}, {"c0", "c1", "c2", "c3", "c4", "c5", "new"}},
+        {"itself and an earlier one destroyed",
+         [](SceneObject&, auto& kids) {
+             SceneObject::DestroyImmediate(kids[0].get());
+             SceneObject::DestroyImmediate(kids[1].get());
+         },
+         {"c0", "c1", "c2", "c3", "c4", "c5"}, {"c2", "c3", "c4", "c5"}},
+        {"the parent destroyed", [](SceneObject& p, auto&) { SceneObject::DestroyImmediate(&p); }, {"c0", "c1"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Runtime::I().ResetForTests();
+        Ref<SceneObject> p(SceneObject::Create("P"));
+        std::vector<Ref<SceneObject>> kids;
+        for (int i = 0; i < 6; ++i)
+            kids.emplace_back(SceneObject::Create("c" + std::to_string(i), p.get()));
+        Calls visited;
+        for (const auto& child : p->children()) {
+            visited.push_back(child->name());
+            if (visited.size() == 2)
+                c.atSecond(*p, kids);
+        }
+        EXPECT_EQ(visited, c.visited);
+        EXPECT_EQ(p ? ChildNames(*p) : Calls{}, c.after);
+    }
+}
+
+TEST_F(SceneTest, HandlesFromLookupsReadAsNoneOnceDestroyed)
+{
+    auto& p = SceneObject::Create("P");
+    auto& c = SceneObject::Create("C", &p);
+    AddHook(c, "a");
+    AddHook(c, "b");
+    auto hook = c.GetComponent<Hook>();
+    auto hooks = p.GetComponentsInChildren<Hook>();
+    auto parent = c.parent();
+    auto child = p.FindChild("C");
+    auto parentTransform = c.transform().parent();
+    ASSERT_TRUE(hook && parent && child && parentTransform);
+    EXPECT_EQ(hook->tag, "a");
+    ASSERT_EQ(hooks.size(), 2u);
+    EXPECT_EQ(hooks[1]->tag, "b");
+    SceneObject::DestroyImmediate(hook.get());
+    EXPECT_FALSE(hook);
+    EXPECT_EQ(c.GetComponent<Hook>(), hooks[1]);
+    SceneObject::DestroyImmediate(&p);
+    EXPECT_FALSE(parent || child || parentTransform || hooks[1]);
+    EXPECT_THROW(child->name(), DestroyedObjectError);
+}
+
+TEST_F(SceneTest, OrdersHoldWhileDestroysFreeSlotsAndTheListsAreSqueezed)
+{
+    // Destroys leave holes in the object and update lists that are squeezed out later; every
+    // survivor must keep its place and its own slot, so that destroying it later hits only it.
+    std::vector<Ref<SceneObject>> objects;
+    std::vector<Ref<Hook>> hooks;
+    for (int i = 0; i < 12; ++i) {
+        objects.emplace_back(SceneObject::Create("o" + std::to_string(i)));
+        hooks.emplace_back(AddHook(*objects.back(), "h" + std::to_string(i)));
+    }
+    auto updates = [] {
+        g_calls.clear();
+        Runtime::I().Step();
+        Calls seen;
+        for (const auto& c : g_calls)
+            if (c.ends_with(".Update"))
+                seen.push_back(c.substr(0, c.find('.')));
+        return seen;
+    };
+    auto names = [] {
+        Calls seen;
+        for (const auto& o : Runtime::I().Objects())
+            seen.push_back(o->name());
+        return seen;
+    };
+    for (int i : {0, 2, 3, 5, 6, 8, 9})
+        SceneObject::DestroyImmediate(objects[i].get()); // squeezed between frames
+    EXPECT_EQ(names(), (Calls{"o1", "o4", "o7", "o10", "o11"}));
+    EXPECT_EQ(updates(), (Calls{"h1", "h4", "h7", "h10", "h11"}));
+    hooks[7]->onUpdate = [&](Hook&) {
+        SceneObject::Destroy(hooks[4].get());
+        SceneObject::Destroy(objects[11].get());
+        SceneObject::Create("late").AddComponent<Hook>("n");
+    };
+    EXPECT_EQ(updates(), (Calls{"h1", "h4", "h7", "h10", "h11"}));
+    hooks[7]->onUpdate = nullptr;
+    EXPECT_EQ(updates(), (Calls{"h1", "h7", "h10", "n"}));
+    EXPECT_EQ(names(), (Calls{"o1", "o4", "o7", "o10", "late"}));
+    SceneObject::DestroyImmediate(hooks[10].get());
+    SceneObject::DestroyImmediate(objects[1].get());
+    EXPECT_EQ(updates(), (Calls{"h7", "n"}));
+    EXPECT_EQ(SceneObject::Find("o4"), objects[4]);
+}
+
+TEST_F(SceneTest, RunFramesUntilStepsUpToItsLimitAndSaysSo)
+{
+    using namespace std::chrono_literals;
+    auto& runtime = Runtime::I();
+    EXPECT_TRUE(TestSupport::RunFramesUntil(5, [] { return true; }, 0ms));
+    EXPECT_EQ(runtime.frame(), -1) << "no frame when the condition holds already";
+    EXPECT_TRUE(TestSupport::RunFramesUntil(5, [&] { return runtime.frame() == 4; }, 0ms));
+    auto late = TestSupport::RunFramesUntil(3, [&] { return runtime.frame() == 100; }, 0ms);
+    EXPECT_FALSE(late);
+    EXPECT_EQ(runtime.frame(), 7);
+    EXPECT_STREQ(late.message(), "the condition did not hold within 3 frames");
 }

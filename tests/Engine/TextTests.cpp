@@ -6,6 +6,7 @@
 
 #include "Engine/Text/Base64.h"
 #include "Engine/Text/Format.h"
+#include "Engine/Text/Hex.h"
 #include "Engine/Text/Utf8.h"
 
 using namespace Engine::Text;
@@ -34,6 +35,26 @@ TEST(Base64, DecodingIsStrict)
     for (const char* bad : {"Zg", "Zg=", "Zg===", "Z===", "Zm9v\n", " Zm9v", "Zm 9v", "Zm9-", "Zm_v", "Z=9v", "=Zm9",
                             "Zg==Zg=="})
         EXPECT_THROW(Base64Decode(bad), FormatError) << bad;
+}
+
+TEST(Hex, TwoDigitsPerByteHighFirstInEitherCase)
+{
+    struct Case {
+        std::vector<uint8_t> bytes;
+        const char* lower;
+        const char* upper;
+    } cases[] = {
+        {{}, "", ""},
+        {{0x00, 0x0F, 0xF0}, "000ff0", "000FF0"}, // every byte keeps its leading zero
+        {{0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF}, "0123456789abcdef", "0123456789ABCDEF"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ToHex(c.bytes), c.lower);
+        EXPECT_EQ(ToHex(c.bytes, HexCase::Upper), c.upper);
+    }
+    std::string out = "%";
+    AppendHex(out, std::vector<uint8_t>{0x2F}, HexCase::Upper);
+    EXPECT_EQ(out, "%2F");
 }
 
 TEST(Format, ReplacesIndexedItemsAndToleratesBadOnes)

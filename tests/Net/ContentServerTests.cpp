@@ -92,10 +92,10 @@ TEST_F(ContentServerTest, ToolPrintsItsPortServesTheFolderAndAppliesFaults)
 
     auto first = HttpClient::I().Get(base + "/DefaultPackage/a.bundle", 5);
     ASSERT_TRUE(HttpClient::I().Wait(*first, 10));
-    EXPECT_EQ(first->response().error, "HTTP 503 Service Unavailable");
+    EXPECT_EQ(first->response().error(), "HTTP 503 Service Unavailable");
     auto second = HttpClient::I().Get(base + "/DefaultPackage/a.bundle", 5);
     ASSERT_TRUE(HttpClient::I().Wait(*second, 10));
-    EXPECT_EQ(second->response().body, "bundle bytes") << second->response().error;
+    EXPECT_EQ(second->response().body, "bundle bytes") << second->response().error();
 }
 
 TEST_F(ContentServerTest, CorruptFlipsTheMiddleByteAndTimesRunOut)

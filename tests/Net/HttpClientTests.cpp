@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "NetFixture.h"
+#include "tests/support/RunFrames.h"
 
 using namespace NetTest;
 using Engine::Runtime;
@@ -56,14 +57,14 @@ TEST_F(HttpClientTest, GetsIntoMemoryAndIntoAFile)
     ASSERT_TRUE(WaitAll({inMemory, toFile}));
 
     const auto& a = inMemory->response();
-    EXPECT_TRUE(a.ok()) << a.error;
+    EXPECT_TRUE(a.ok()) << a.error();
     EXPECT_EQ(a.status, 200);
     EXPECT_EQ(a.body, small);
     EXPECT_EQ(a.received, small.size());
     EXPECT_FALSE(a.timedOut);
 
     const auto& b = toFile->response();
-    EXPECT_TRUE(b.ok()) << b.error;
+    EXPECT_TRUE(b.ok()) << b.error();
     EXPECT_EQ(b.status, 200);
     EXPECT_TRUE(b.body.empty());
     EXPECT_EQ(b.received, large.size());
@@ -93,7 +94,7 @@ TEST_F(HttpClientTest, RunsManyTransfersAtOnce)
     ASSERT_TRUE(WaitAll(ops));
     for (int i = 0; i < kCount; ++i) {
         const auto& r = ops[i]->response();
-        ASSERT_TRUE(r.ok()) << i << ": " << r.error;
+        ASSERT_TRUE(r.ok()) << i << ": " << r.error();
         EXPECT_EQ(i % 3 ? r.body : ReadFile(out / ("f" + std::to_string(i))), bodies[i]) << i;
     }
     EXPECT_GE(server->maxActive(), kCount / 4);
@@ -130,9 +131,9 @@ TEST_F(HttpClientTest, FailuresGiveReadableErrorsAndLeaveNoFile)
             EXPECT_FALSE(r.timedOut);
             EXPECT_EQ(r.status, c.status);
             if (c.prefix)
-                EXPECT_TRUE(r.error.starts_with(c.error)) << r.error;
+                EXPECT_TRUE(r.error().starts_with(c.error)) << r.error();
             else
-                EXPECT_EQ(r.error, c.error);
+                EXPECT_EQ(r.error(), c.error);
         }
         EXPECT_FALSE(fs::exists(file));
         server->SetFault(c.path, ServeFault::None);
@@ -159,10 +160,10 @@ TEST_F(HttpClientTest, StallAndTotalTimeOutsEndTheTransfer)
     ASSERT_TRUE(WaitAll({stalled, slow}));
 
     EXPECT_TRUE(stalled->response().timedOut);
-    EXPECT_EQ(stalled->response().error, "timed out: no data for 0.3 s");
+    EXPECT_EQ(stalled->response().error(), "timed out: no data for 0.3 s");
     EXPECT_EQ(stalled->response().received, 0u);
     EXPECT_TRUE(slow->response().timedOut);
-    EXPECT_EQ(slow->response().error, "timed out after 0.4 s");
+    EXPECT_EQ(slow->response().error(), "timed out after 0.4 s");
     EXPECT_GT(slow->response().received, 0u);
     EXPECT_LT(slow->response().received, 1000u);
     EXPECT_FALSE(fs::exists(out / "stall.tmp"));
@@ -181,9 +182,9 @@ TEST_F(HttpClientTest, NetworkErrorsAreReadable)
     ASSERT_TRUE(WaitAll({refused, cannotOpen, badScheme}));
 
     EXPECT_EQ(refused->response().status, 0);
-    EXPECT_NE(refused->response().error.find("127.0.0.1"), std::string::npos) << refused->response().error;
+    EXPECT_NE(refused->response().error().find("127.0.0.1"), std::string::npos) << refused->response().error();
     EXPECT_FALSE(refused->response().timedOut);
-    EXPECT_EQ(cannotOpen->response().error,
+    EXPECT_EQ(cannotOpen->response().error(),
         "cannot open " + (out / "missing-folder" / "x.tmp").string() + ": No such file or directory");
     EXPECT_FALSE(badScheme->response().ok());
 }
@@ -214,12 +215,8 @@ TEST_F(HttpClientTest, ProgressAndCompletionArriveOnTheMainThreadInTheFrame)
         ++completions;
         completedInFrame = Runtime::I().inFrame();
     });
-    for (int frame = 0; frame < 2000 && !op->isDone(); ++frame) {
-        Runtime::I().Step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_TRUE(op->isDone());
-    EXPECT_TRUE(op->response().ok()) << op->response().error;
+    ASSERT_TRUE(TestSupport::RunFramesUntil(2000, [&] { return op->isDone(); }, std::chrono::milliseconds(2)));
+    EXPECT_TRUE(op->response().ok()) << op->response().error();
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(completedInFrame);
     ASSERT_GE(seen.size(), 2u);
@@ -261,7 +258,7 @@ TEST_F(HttpClientTest, AbortStopsWritingRemovesTheFileAndCompletesOnce)
     EXPECT_FALSE(fs::exists(file));   // at once, not at the next pump
     EXPECT_FALSE(op->isDone());
     ASSERT_TRUE(HttpClient::I().Wait(*op, kWait));
-    EXPECT_EQ(op->response().error, "aborted");
+    EXPECT_EQ(op->response().error(), "aborted");
     EXPECT_EQ(completions, 1);
     op->Abort();
     for (int i = 0; i < 20; ++i) {
@@ -342,13 +339,13 @@ TEST_F(HttpClientTest, SendsTextsWithBlanksAndReadsFileURLs)
     auto missing = HttpClient::I().Get("file://" + (content / "none.txt").string());
     ASSERT_TRUE(WaitAll({named, version, local, localToFile, missing}));
 
-    EXPECT_EQ(named->response().body, "blank") << named->response().error;
-    EXPECT_EQ(version->response().body, "reply") << version->response().error;
-    EXPECT_EQ(local->response().body, "blank") << local->response().error;
-    EXPECT_TRUE(localToFile->response().ok()) << localToFile->response().error;
+    EXPECT_EQ(named->response().body, "blank") << named->response().error();
+    EXPECT_EQ(version->response().body, "reply") << version->response().error();
+    EXPECT_EQ(local->response().body, "blank") << local->response().error();
+    EXPECT_TRUE(localToFile->response().ok()) << localToFile->response().error();
     EXPECT_EQ(ReadFile(out / "copy.tmp"), "reply");
     EXPECT_FALSE(missing->response().ok());
-    EXPECT_FALSE(missing->response().error.empty());
+    EXPECT_FALSE(missing->response().error().empty());
 }
 
 TEST_F(HttpClientTest, AForkedChildStartsAfresh)

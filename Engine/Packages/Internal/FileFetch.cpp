@@ -27,7 +27,7 @@ void FileFetch::Attempt()
     if (cancelled_ || finished_)
         return;
     if (target_.urls.empty()) {
-        End(false, "no address to download from");
+        End(Fail("no address to download from"));
         return;
     }
     Net::HttpRequest request;
@@ -59,7 +59,7 @@ void FileFetch::OnResponse(const std::shared_ptr<Net::HttpOperation>& op)
     if (!response.ok()) {
         std::error_code ec;
         fs::remove(temp, ec);
-        Retry(response.error);
+        Retry(response.error());
         return;
     }
     // Hash on a worker so that the other transfers keep flowing.
@@ -104,24 +104,24 @@ void FileFetch::OnVerified(const fs::path& temp, const std::string& problem)
     if (ec) {
         std::error_code ignored;
         fs::remove(temp, ignored);
-        End(false, fmt::format("{}: cannot move into the cache: {}", target_.fileName, ec.message()));
+        End(Fail(fmt::format("{}: cannot move into the cache: {}", target_.fileName, ec.message())));
         return;
     }
     received_ = target_.size;
-    End(true, {});
+    End(Ok());
 }
 
 void FileFetch::Retry(const std::string& error)
 {
     if (attempt_ >= retries_) {
-        End(false, error);
+        End(Fail(error));
         return;
     }
     ++attempt_;
     Attempt();
 }
 
-void FileFetch::End(bool ok, const std::string& error)
+void FileFetch::End(Status outcome)
 {
     if (finished_)
         return;
@@ -129,7 +129,7 @@ void FileFetch::End(bool ok, const std::string& error)
     auto done = std::move(done_);
     done_ = nullptr;
     if (done)
-        done(ok, error);
+        done(outcome);
 }
 
 void FileFetch::Cancel()

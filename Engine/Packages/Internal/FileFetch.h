@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/Result.h"
 #include "Engine/Net/HttpClient.h"
 
 namespace Engine::Packages {
@@ -25,7 +26,7 @@ struct FetchTarget {
 
 class FileFetch : public std::enable_shared_from_this<FileFetch> {
 public:
-    using Done = std::function<void(bool ok, const std::string& error)>;
+    using Done = std::function<void(const Status& outcome)>;
 
     FileFetch(FetchTarget target, int retries, double timeoutSeconds, Done done);
     void Start();
@@ -39,7 +40,7 @@ private:
     void OnResponse(const std::shared_ptr<Net::HttpOperation>& op);
     void OnVerified(const std::filesystem::path& temp, const std::string& problem);
     void Retry(const std::string& error);
-    void End(bool ok, const std::string& error);
+    void End(Status outcome);
 
     FetchTarget target_;
     int retries_;

@@ -1,9 +1,11 @@
 #include "Engine/Packages/Internal/PackageCore.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include <fmt/format.h>
 
+#include "Engine/IO/FileReader.h"
 #include "Engine/Packages/FileHash.h"
 #include "Engine/Packages/Internal/FileFetch.h"
 #include "Engine/Packages/PackageAssets.h"
@@ -34,116 +36,130 @@ void PackageCore::SetFolders()
 
 std::optional<std::string> PackageCore::ReadStoredVersion(const fs::path& folder) const
 {
-    auto text = ReadWholeFile(folder / PackageFiles::VersionFile(Prefix(), name));
+    auto text = IO::ReadFile(folder / PackageFiles::VersionFile(Prefix(), name));
     if (!text)
         return std::nullopt;
-    while (!text->empty() && (text->back() == '\n' || text->back() == '\r' || text->back() == ' '))
-        text->pop_back();
-    if (!IsSafeVersion(*text))
-        return std::nullopt;
-    return text;
+    return ParseVersionText(*text);
 }
 
-std::optional<PackageManifest> PackageCore::ReadStoredManifest(const fs::path& folder, const std::string& version,
-    std::string& error) const
+Result<PackageManifest> PackageCore::ReadStoredManifest(const fs::path& folder, const std::string& version) const
 {
     auto manifestFile = folder / PackageFiles::ManifestFile(Prefix(), name, version);
-    auto text = ReadWholeFile(manifestFile);
-    auto hash = ReadWholeFile(folder / PackageFiles::HashFile(Prefix(), name, version));
-    if (!text || !hash) {
-        error = fmt::format("cannot read the manifest {}", manifestFile.string());
-        return std::nullopt;
-    }
-    if (Sha256Hex(*text) != hash->substr(0, 64)) {
-        error = fmt::format("the manifest {} does not match its hash", manifestFile.string());
-        return std::nullopt;
-    }
+    auto text = IO::ReadFile(manifestFile);
+    auto hash = IO::ReadFile(folder / PackageFiles::HashFile(Prefix(), name, version));
+    if (!text || !hash)
+        return Fail(fmt::format("cannot read the manifest {}", manifestFile.string()));
+    if (Sha256Hex(*text) != ParseHashText(*hash))
+        return Fail(fmt::format("the manifest {} does not match its hash", manifestFile.string()));
     try {
         auto m = PackageManifest::Parse(*text);
-        if (m.packageName != name || m.packageVersion != version) {
-            error = fmt::format("the manifest {} belongs to {} {}", manifestFile.string(), m.packageName, m.packageVersion);
-            return std::nullopt;
-        }
+        if (m.packageName != name || m.packageVersion != version)
+            return Fail(fmt::format("the manifest {} belongs to {} {}", manifestFile.string(), m.packageName,
+                m.packageVersion));
         return m;
     } catch (const ManifestError& e) {
-        error = e.what();
-        return std::nullopt;
+        return Fail(e.what());
     }
 }
 
-void PackageCore::IndexCache()
+Status PackageCore::IndexCache()
 {
     cached.clear();
     std::error_code ec;
     for (fs::directory_iterator it(cacheDir, ec), end; !ec && it != end; it.increment(ec)) {
         std::string file = it->path().filename().string();
-        if (!it->is_regular_file() || !IsSafeFileName(file))
+        std::error_code entryError;
+        if (!it->is_regular_file(entryError) || !IsSafeFileName(file))
             continue;
-        cached[file] = it->file_size();
+        auto size = it->file_size(entryError);
+        if (!entryError)
+            cached[file] = size;
     }
+    if (ec)
+        return Fail(fmt::format("cannot list the package cache {}: {}", cacheDir.string(), ec.message()));
+    return Ok();
 }
 
-std::string PackageCore::Initialize(const InitializeParameters& p)
+namespace {
+
+Status MakeFolder(const fs::path& folder)
+{
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (!ec && !fs::is_directory(folder, ec))
+        ec = std::make_error_code(std::errc::not_a_directory);
+    if (ec)
+        return Fail(fmt::format("cannot create the package folder {}: {}", folder.string(), ec.message()));
+    return Ok();
+}
+
+} // namespace
+
+Status PackageCore::Initialize(const InitializeParameters& p)
 {
     params = p;
     mode = p.playMode;
     SetFolders();
     active.reset();
-    std::string error;
     switch (p.playMode) {
     case EPlayMode::EditorSimulateMode: {
         if (p.simulateManifestPath.empty())
-            return "editor simulation needs the manifest of a simulation build";
+            return Fail("editor simulation needs the manifest of a simulation build");
         editorDir = p.simulateManifestPath.parent_path();
-        auto text = ReadWholeFile(p.simulateManifestPath);
+        auto text = IO::ReadFile(p.simulateManifestPath);
         if (!text)
-            return fmt::format("cannot read the simulated manifest {}", p.simulateManifestPath.string());
+            return Fail(fmt::format("cannot read the simulated manifest {}", p.simulateManifestPath.string()));
         try {
             active = std::make_shared<PackageManifest>(PackageManifest::Parse(*text));
         } catch (const ManifestError& e) {
-            return e.what();
+            return Fail(e.what());
         }
-        return {};
+        return Ok();
     }
     case EPlayMode::OfflinePlayMode: {
         auto version = ReadStoredVersion(builtinDir);
         if (!version)
-            return fmt::format("package {} has no built-in copy in {}", name, builtinDir.string());
-        auto m = ReadStoredManifest(builtinDir, *version, error);
+            return Fail(fmt::format("package {} has no built-in copy in {}", name, builtinDir.string()));
+        auto m = ReadStoredManifest(builtinDir, *version);
         if (!m)
-            return error;
-        active = std::make_shared<PackageManifest>(std::move(*m));
-        return {};
+            return Fail(m.error());
+        active = std::make_shared<PackageManifest>(std::move(m).value());
+        return Ok();
     }
     case EPlayMode::HostPlayMode:
     case EPlayMode::WebPlayMode: {
         if (!p.remoteService)
-            return "a remote play mode needs a remote-address service";
+            return Fail("a remote play mode needs a remote-address service");
         if (!hasSandbox)
-            return "the device has no persistent folder for the package cache";
-        std::error_code ec;
-        fs::create_directories(cacheDir, ec);
-        fs::create_directories(manifestDir, ec);
-        if (ec)
-            return fmt::format("cannot create the package cache {}: {}", sandboxDir.string(), ec.message());
+            return Fail("the device has no persistent folder for the package cache");
+        for (const auto& folder : {cacheDir, manifestDir})
+            if (auto made = MakeFolder(folder); !made)
+                return made;
         // Whatever a killed process left half-written is never part of the cache.
+        std::error_code ec;
         fs::remove_all(tempDir, ec);
-        fs::create_directories(tempDir, ec);
-        IndexCache();
+        if (ec)
+            return Fail(fmt::format("cannot empty the package folder {}: {}", tempDir.string(), ec.message()));
+        if (auto made = MakeFolder(tempDir); !made)
+            return made;
+        if (auto indexed = IndexCache(); !indexed)
+            return indexed;
         if (auto version = ReadStoredVersion(manifestDir)) {
-            if (auto m = ReadStoredManifest(manifestDir, *version, error)) {
-                active = std::make_shared<PackageManifest>(std::move(*m));
-                return {};
+            auto m = ReadStoredManifest(manifestDir, *version);
+            if (m) {
+                active = std::make_shared<PackageManifest>(std::move(m).value());
+                return Ok();
             }
-            Log(LogType::Warning, fmt::format("package {}: the stored manifest is not usable ({}); using the built-in one", name, error));
+            Log(LogType::Warning, fmt::format("package {}: the stored manifest is not usable ({}); using the built-in one",
+                name, m.error()));
         }
         if (auto version = ReadStoredVersion(builtinDir))
-            if (auto m = ReadStoredManifest(builtinDir, *version, error))
-                active = std::make_shared<PackageManifest>(std::move(*m));
-        return {};
+            if (auto m = ReadStoredManifest(builtinDir, *version))
+                active = std::make_shared<PackageManifest>(std::move(m).value());
+        return Ok();
     }
     }
-    return "unknown play mode";
+    return Fail("unknown play mode");
 }
 
 bool PackageCore::IsCached(const PackageBundle& b) const
@@ -196,192 +212,6 @@ void PackageCore::DropCached(const std::string& fileName)
 void PackageCore::Log(LogType type, const std::string& text) const
 {
     PackageManager::Log(type, text);
-}
-
-// ---- bundle loaders
-
-void BundleLoader::Start()
-{
-    auto core = core_.lock();
-    if (!core || state_ != State::Idle)
-        return;
-    if (auto path = core->LocalPath(info_)) {
-        LoadFile(*path, core->Remote() && core->IsCached(info_));
-        return;
-    }
-    if (!core->Remote()) {
-        End(nullptr, fmt::format("bundle {} is not in the package's files", info_.name));
-        return;
-    }
-    state_ = State::Fetching;
-    const auto& s = PackageManager::settings();
-    FetchTarget target{info_.fileName, info_.size, info_.hash, core->RemoteURLs(info_.fileName),
-        core->cacheDir / info_.fileName, core->tempDir};
-    std::weak_ptr<BundleLoader> weak = weak_from_this();
-    fetch_ = std::make_shared<FileFetch>(std::move(target), s.loadRetries, s.loadTimeoutSeconds,
-        [weak](bool ok, const std::string& error) {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            auto core = self->core_.lock();
-            if (!core)
-                return;
-            if (!ok) {
-                self->End(nullptr, fmt::format("download of bundle {} failed: {}", self->info_.name, error));
-                return;
-            }
-            core->MarkCached(self->info_.fileName, self->info_.size);
-            self->LoadFile((core->cacheDir / self->info_.fileName).string(), true);
-        });
-    fetch_->Start();
-}
-
-void BundleLoader::LoadFile(const std::string& path, bool fromCache)
-{
-    auto core = core_.lock();
-    if (!core)
-        return;
-    state_ = State::Loading;
-    BundleFileInfo file{info_.name, path, info_.crc};
-    std::shared_ptr<AssetBundleCreateRequest> request;
-    if (auto service = core->params.bundleLoadService) {
-        std::shared_ptr<std::istream> stream;
-        request = service->LoadAssetBundleAsync(file, stream);
-    } else {
-        request = AssetBundle::LoadFromFileAsync(path, info_.crc, BundleFormat::LeadingByteCount(info_.name));
-    }
-    if (!request) {
-        End(nullptr, fmt::format("bundle {} could not be loaded", info_.name));
-        return;
-    }
-    std::weak_ptr<BundleLoader> weak = weak_from_this();
-    request->AddCompleted([weak, request, fromCache](AsyncOperation&) {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        if (!request->assetBundle && fromCache)
-            if (auto core = self->core_.lock())
-                core->DropCached(self->info_.fileName);   // a damaged cache file is fetched again next time
-        std::string error = request->assetBundle ? std::string()
-            : fmt::format("bundle {} could not be loaded: {}", self->info_.name, request->error);
-        self->End(request->assetBundle, std::move(error));
-    });
-}
-
-void BundleLoader::End(std::shared_ptr<AssetBundle> bundle, std::string error)
-{
-    fetch_.reset();
-    bundle_ = std::move(bundle);
-    error_ = std::move(error);
-    state_ = bundle_ ? State::Done : State::Failed;
-    auto waiters = std::move(waiters_);
-    waiters_.clear();
-    for (auto& w : waiters)
-        w();
-}
-
-void BundleLoader::WhenDone(std::function<void()> then)
-{
-    if (finished())
-        then();
-    else
-        waiters_.push_back(std::move(then));
-}
-
-float BundleLoader::Progress() const
-{
-    switch (state_) {
-    case State::Idle: return 0;
-    case State::Fetching:
-        return info_.size == 0 || !fetch_ ? 0.f : 0.8f * static_cast<float>(fetch_->received()) / static_cast<float>(info_.size);
-    case State::Loading: return 0.9f;
-    default: return 1;
-    }
-}
-
-// ---- asset providers
-
-void AssetProvider::Start(std::shared_ptr<BundleLoader> loader)
-{
-    loader_ = std::move(loader);
-    ++loader_->refCount;
-    std::weak_ptr<AssetProvider> weak = weak_from_this();
-    loader_->WhenDone([weak] {
-        if (auto self = weak.lock())
-            self->OnLoaderDone();
-    });
-}
-
-void AssetProvider::OnLoaderDone()
-{
-    if (!loader_->bundle()) {
-        End(EOperationStatus::Failed, loader_->error());
-        return;
-    }
-    const auto* entry = loader_->bundle()->Find(assetPath_);
-    if (!entry) {
-        End(EOperationStatus::Failed, fmt::format("bundle {} holds no asset {}", loader_->info().name, assetPath_));
-        return;
-    }
-    try {
-        object_ = AssetFactory::Create(*entry);
-        End(EOperationStatus::Succeed, {});
-    } catch (const std::exception& e) {
-        End(EOperationStatus::Failed, e.what());
-    }
-}
-
-void AssetProvider::Fail(std::string error)
-{
-    End(EOperationStatus::Failed, std::move(error));
-}
-
-void AssetProvider::End(EOperationStatus status, std::string error)
-{
-    if (finished())
-        return;
-    status_ = status;
-    error_ = std::move(error);
-    if (status == EOperationStatus::Failed)
-        if (auto core = core_.lock())
-            core->Log(LogType::Error, fmt::format("package {}: {}", core->name, error_));
-    auto handles = handles_;
-    for (auto& w : handles)
-        if (auto h = w.lock())
-            h->OnProviderDone();
-}
-
-void AssetProvider::Attach(const std::shared_ptr<HandleBase>& handle)
-{
-    ++refCount;
-    handle->provider_ = shared_from_this();
-    handles_.push_back(handle);
-    if (finished())
-        handle->OnProviderDone();
-    else
-        handle->SetProgress(Progress());
-}
-
-void AssetProvider::Detach()
-{
-    if (refCount > 0)
-        --refCount;
-    std::erase_if(handles_, [](const std::weak_ptr<HandleBase>& w) { return w.expired(); });
-}
-
-float AssetProvider::Progress() const
-{
-    if (finished())
-        return 1;
-    return loader_ ? 0.95f * loader_->Progress() : 0.f;
-}
-
-void AssetProvider::UpdateProgress()
-{
-    float p = Progress();
-    for (auto& w : handles_)
-        if (auto h = w.lock(); h && !h->isDone())
-            h->SetProgress(p);
 }
 
 // ---- loads and unloads
@@ -478,78 +308,6 @@ void PackageCore::Update()
     for (auto& provider : sceneProviders)
         if (!provider->finished())
             provider->UpdateProgress();
-}
-
-// ---- handles
-
-HandleBase::~HandleBase()
-{
-    if (provider_)
-        provider_->Detach();
-}
-
-void HandleBase::Release()
-{
-    if (!provider_)
-        return;
-    auto provider = std::move(provider_);
-    provider_.reset();
-    asset_.reset();
-    provider->Detach();
-}
-
-void HandleBase::Finish(EOperationStatus status, std::string error)
-{
-    if (isDone())
-        return;
-    status_ = status;
-    error_ = std::move(error);
-    Complete();
-}
-
-void HandleBase::OnProviderDone()
-{
-    if (!provider_ || isDone())
-        return;
-    asset_ = provider_->object();
-    Finish(provider_->status(), provider_->error());
-}
-
-void SceneHandle::OnProviderDone()
-{
-    if (!provider_ || isDone())
-        return;
-    if (provider_->status() != EOperationStatus::Succeed) {
-        Finish(EOperationStatus::Failed, provider_->error());
-        return;
-    }
-    asset_ = provider_->object();
-    auto scene = std::dynamic_pointer_cast<SceneAsset>(asset_);
-    if (!scene) {
-        Finish(EOperationStatus::Failed, fmt::format("asset {} is not a scene", assetPath_));
-        return;
-    }
-    sceneName_ = scene->sceneName();
-    loaded_ = true;
-    SetProgress(0.9f);
-    if (!suspended_)
-        Activate();
-}
-
-bool SceneHandle::ActivateScene()
-{
-    suspended_ = false;
-    if (!loaded_ || isDone())
-        return false;
-    Activate();
-    return true;
-}
-
-void SceneHandle::Activate()
-{
-    if (auto scene = std::dynamic_pointer_cast<SceneAsset>(asset_))
-        scene->Activate(mode_ == LoadSceneMode::Additive);
-    Finish(EOperationStatus::Succeed, {});
 }
 
 } // namespace Engine::Packages

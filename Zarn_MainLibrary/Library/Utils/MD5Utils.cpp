@@ -4,17 +4,13 @@
 #include <nettle/des.h>
 #include <nettle/md5.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <fcntl.h>
 #include <stdexcept>
-#include <sys/stat.h>
-#include <system_error>
-#include <unistd.h>
 
 #include "Engine/IO/AtomicFile.h"
+#include "Engine/IO/FileReader.h"
 #include "Engine/Net/HttpClient.h"
 #include "Engine/Text/Base64.h"
+#include "Engine/Text/Hex.h"
 #include "Engine/Text/NumberFormat.h"
 #include "Engine/Text/Utf8.h"
 #include "Zarn_MainLibrary/Library/Utils/CLog.h"
@@ -30,16 +26,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-std::string Hex(const uint8_t (&digest)[MD5_DIGEST_SIZE], bool upper)
+std::string Finish(md5_ctx& ctx, bool upper)
 {
-    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    std::string out;
-    out.reserve(2 * MD5_DIGEST_SIZE);
-    for (uint8_t b : digest) {
-        out += digits[b >> 4];
-        out += digits[b & 0x0F];
-    }
-    return out;
+    uint8_t digest[MD5_DIGEST_SIZE];
+    md5_digest(&ctx, sizeof digest, digest);
+    return Engine::Text::ToHex(digest, upper ? Engine::Text::HexCase::Upper : Engine::Text::HexCase::Lower);
 }
 
 std::string Digest(std::span<const uint8_t> data, bool upper = false)
@@ -47,9 +38,7 @@ std::string Digest(std::span<const uint8_t> data, bool upper = false)
     md5_ctx ctx;
     md5_init(&ctx);
     md5_update(&ctx, data.size(), data.data());
-    uint8_t digest[MD5_DIGEST_SIZE];
-    md5_digest(&ctx, sizeof digest, digest);
-    return Hex(digest, upper);
+    return Finish(ctx, upper);
 }
 
 std::span<const uint8_t> AsBytes(std::string_view text)
@@ -57,55 +46,18 @@ std::span<const uint8_t> AsBytes(std::string_view text)
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-class FileReader {
-public:
-    explicit FileReader(const std::string& path) : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
-    {
-        if (fd_ < 0)
-            throw std::system_error(errno, std::generic_category(), "cannot open '" + path + "'");
-    }
-    ~FileReader() { ::close(fd_); }
-    FileReader(const FileReader&) = delete;
-    FileReader& operator=(const FileReader&) = delete;
-
-    int64_t Length() const
-    {
-        struct stat st{};
-        if (::fstat(fd_, &st) != 0)
-            throw std::system_error(errno, std::generic_category(), "cannot inspect '" + path_ + "'");
-        return st.st_size;
-    }
-
-    // Reads up to size bytes; 0 at the end of the file.
-    size_t Read(uint8_t* into, size_t size)
-    {
-        for (;;) {
-            ssize_t n = ::read(fd_, into, size);
-            if (n >= 0)
-                return static_cast<size_t>(n);
-            if (errno != EINTR)
-                throw std::system_error(errno, std::generic_category(), "cannot read '" + path_ + "'");
-        }
-    }
-
-private:
-    std::string path_;
-    int fd_;
-};
-
 std::string DigestFile(const std::string& file, int64_t* size)
 {
-    FileReader reader(file);
-    if (size)
-        *size = reader.Length();
     md5_ctx ctx;
     md5_init(&ctx);
-    uint8_t buffer[64 * 1024];
-    while (size_t n = reader.Read(buffer, sizeof buffer))
-        md5_update(&ctx, n, buffer);
-    uint8_t digest[MD5_DIGEST_SIZE];
-    md5_digest(&ctx, sizeof digest, digest);
-    return Hex(digest, false);
+    auto read = Engine::IO::ReadFileBlocks(file, [&](std::string_view block) {
+        md5_update(&ctx, block.size(), reinterpret_cast<const uint8_t*>(block.data()));
+    });
+    if (!read)
+        throw std::runtime_error(read.error());
+    if (size)
+        *size = static_cast<int64_t>(*read);
+    return Finish(ctx, false);
 }
 
 // The key is the first eight characters of the decimal text of key + addend, summed in 32-bit
@@ -198,8 +150,8 @@ Tasks::CTask<bool> MD5Utils::MD5FileURL(std::string fileURL, std::string md5)
     std::shared_ptr<Engine::Net::HttpOperation> request = Engine::Net::HttpClient::I().Get(fileURL);
     co_await Tasks::RoutineBase::WaitForAsyncOperation(request);
     const Engine::Net::HttpResponse& response = request->response();
-    if (!response.error.empty()) {
-        CLog::Error(response.error + " URL:" + fileURL);
+    if (!response.ok()) {
+        CLog::Error(response.error() + " URL:" + fileURL);
         co_return false;
     }
     const auto* body = reinterpret_cast<const uint8_t*>(response.body.data());
@@ -258,20 +210,16 @@ void MD5Utils::EncryptDESFile(const std::string& inFilePath, const std::string& 
     Guarded([&] {
         auto desKey = BuildKey(key, keyAddend);
         // Read all of the input before the output is touched: the output may be the input.
-        Bytes plain;
-        {
-            FileReader reader(inFilePath);
-            int64_t length = reader.Length();
-            plain.resize(static_cast<size_t>(length));
-            size_t got = 0;
-            while (got < plain.size()) {
-                size_t n = reader.Read(plain.data() + got, plain.size() - got);
-                if (n == 0)
-                    throw std::runtime_error("EncryptDESFile: '" + inFilePath + "' ended before its length");
-                got += n;
-            }
-        }
-        Engine::IO::WriteAllBytesAtomic(outFilePath, Encrypt(plain, desKey, rgbIV));
+        auto plain = Engine::IO::ReadFile(inFilePath);
+        if (!plain)
+            throw std::runtime_error("EncryptDESFile: " + plain.error());
+        Bytes cipher = Encrypt(AsBytes(*plain), desKey, rgbIV);
+        // The output's folder must exist: a path that cannot be written is the caller's error.
+        auto written = Engine::IO::WriteFileAtomic(
+            outFilePath, std::string_view(reinterpret_cast<const char*>(cipher.data()), cipher.size()),
+            Engine::IO::MissingFolders::Fail);
+        if (!written)
+            throw std::runtime_error("EncryptDESFile: " + written.error());
         return true;
     });
 }

@@ -19,7 +19,7 @@ public:
 
     MD5Utils() = default;
 
-    // Checksums. They catch nothing: a missing or unreadable file raises std::system_error.
+    // Checksums. They catch nothing: a missing or unreadable file raises std::runtime_error.
     static std::string MD5ByteFile(std::span<const uint8_t> data);
     static std::string MD5File(const std::string& file);
     static std::string MD5File(const std::string& file, int64_t& size);
@@ -38,7 +38,8 @@ public:
     static std::optional<std::string> EncryptDES(const std::optional<std::string>& srcBs, int32_t key);
     static std::optional<std::string> DecryptDES(const std::optional<std::string>& srcBs, int32_t key);
     // Encrypts a file into another (or onto itself). The whole input is read before anything is
-    // written, and the output appears complete or not at all; failures are logged.
+    // written, and the output appears complete or not at all; failures (a missing input, an
+    // output in a folder that does not exist) are logged and create nothing.
     static void EncryptDESFile(const std::string& inFilePath, const std::string& outFilePath, int32_t key);
 
     // Tests: encrypt with known keys so that vectors made by other tools apply, then go back to

@@ -31,9 +31,8 @@ void SetLayer(const Ref<SceneObject>& obj, int layer, bool isAllchild)
     obj->layer = layer;
     if (!isAllchild)
         return;
-    const auto& children = obj->children();
-    for (size_t i = 0; i < children.size(); ++i)
-        SetLayer(Ref<SceneObject>(children[i]), layer, true);
+    for (const auto& child : obj->children())
+        SetLayer(child, layer, true);
 }
 
 void Normalize(const Ref<Transform>& trans)

@@ -79,12 +79,12 @@ ZipUtils::Bytes ZipUtils::Decompress(std::span<const uint8_t> content)
 
 ZipUtils::Bytes ZipUtils::Decompress(std::span<const uint8_t> content, int32_t offset, int32_t count)
 {
-    if (content.empty())
-        return {};
     if (offset < 0 || count < 0 || static_cast<uint64_t>(offset) + static_cast<uint64_t>(count) > content.size())
         throw std::out_of_range("Decompress: the range of " + std::to_string(count) + " bytes from offset " +
                                 std::to_string(offset) + " lies outside the " + std::to_string(content.size()) +
                                 " bytes of input");
+    if (content.empty())
+        return {};
     Inflater inf;
     inf.z.next_in = const_cast<Bytef*>(content.data() + offset);
     inf.z.avail_in = static_cast<uInt>(count);
