@@ -3,10 +3,11 @@
 // of the callback and the await does not matter; a Resume for a waiter that is gone (its id
 // no longer matches), or on a resumer back in its pool, does nothing.
 #include <cstdint>
+#include <stdexcept>
 #include <utility>
 
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/IResumer.h"
-#include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/TaskRoutine.h"
+#include "Zarn_MainLibrary/Library/Manager/CTask/Internal/TaskRoutine.h"
 
 namespace Zarn::Tasks::Internal {
 
@@ -113,5 +114,18 @@ private:
 
     bool wasResumed = false;
 };
+
+// Awaiting a resumer: binds it to a new yield task of the current routine, which is finished
+// at once if the resumer was resumed before. Only pooled resumers can be awaited.
+template <class T>
+TaskRoutine<T>* AwaitResumer(IResumer<T>& resumer)
+{
+    Resumer<T>* pooled = resumer.AsPooled();
+    if (!pooled)
+        throw std::invalid_argument("Only a resumer from GetResumer can be awaited");
+    auto* task = RoutineNode::Get<TaskRoutine<T>>(true);
+    pooled->Bind(task);
+    return task;
+}
 
 } // namespace Zarn::Tasks::Internal

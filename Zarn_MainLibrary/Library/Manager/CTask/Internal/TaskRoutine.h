@@ -5,19 +5,19 @@
 #include <functional>
 #include <utility>
 
-#include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineBase.h"
+#include "Zarn_MainLibrary/Library/Manager/CTask/Internal/RoutineNode.h"
 
-namespace Zarn::Tasks {
+namespace Zarn::Tasks::Internal {
 
 template <class T>
-class TaskRoutine final : public RoutineBase {
+class TaskRoutine final : public RoutineNode {
 public:
     TaskRoutine() = default;
 
     void SetResult(T value)
     {
         result = std::move(value);
-        state = State::Finished;
+        MarkFinished();
     }
     const T& GetResult() const { return result; }
 
@@ -28,7 +28,7 @@ protected:
     void Reset() override
     {
         result = T{};
-        RoutineBase::Reset();
+        RoutineNode::Reset();
     }
 
 private:
@@ -36,11 +36,11 @@ private:
 };
 
 template <>
-class TaskRoutine<void> final : public RoutineBase {
+class TaskRoutine<void> final : public RoutineNode {
 public:
     TaskRoutine() = default;
 
-    void SetResult() { state = State::Finished; }
+    void SetResult() { MarkFinished(); }
     void GetResult() const {}
 
     template <class Body>
@@ -49,10 +49,8 @@ public:
     // Makes the task a root of a manager.
     void SetManager(RoutineManager* newManager, std::function<void(std::exception_ptr)> stopCallback)
     {
-        SetParent(nullptr);
-        manager = newManager;
-        onStop = std::move(stopCallback);
+        BecomeRoot(newManager, std::move(stopCallback));
     }
 };
 
-} // namespace Zarn::Tasks
+} // namespace Zarn::Tasks::Internal
