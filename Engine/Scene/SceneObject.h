@@ -76,6 +76,21 @@ public:
         return AddComponent<T>();
     }
 
+    // Gives the object a transform of a type derived from Transform (a RectTransform) in place
+    // of its plain one, with the same placement; the one it has when it already is a T.
+    // Handles to the plain transform read as none afterwards.
+    template <class T>
+        requires std::is_base_of_v<Transform, T>
+    T& UseTransform()
+    {
+        if (auto* t = dynamic_cast<T*>(transform_))
+            return *t;
+        auto owned = std::make_unique<T>();
+        T& ref = *owned;
+        ReplaceTransform(std::move(owned));
+        return ref;
+    }
+
     // Every component of the type that is not being destroyed, in the order they were added.
     template <class T>
     std::vector<Ref<T>> GetComponents() const
@@ -107,21 +122,6 @@ private:
             if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroying_)
                 return t;
         return nullptr;
-    }
-
-    // Gives the object a transform of a type derived from Transform (a RectTransform) in place
-    // of its plain one, with the same placement; the one it has when it already is a T.
-    // Handles to the plain transform read as none afterwards.
-    template <class T>
-        requires std::is_base_of_v<Transform, T>
-    T& UseTransform()
-    {
-        if (auto* t = dynamic_cast<T*>(transform_))
-            return *t;
-        auto owned = std::make_unique<T>();
-        T& ref = *owned;
-        ReplaceTransform(std::move(owned));
-        return ref;
     }
 
     template <class T>

@@ -10,8 +10,8 @@ namespace Engine::UI {
 
 RectTransform* RectTransform::parentRect() const
 {
-    Transform* p = parent();
-    return p ? dynamic_cast<RectTransform*>(p) : nullptr;
+    auto p = parent();
+    return p ? dynamic_cast<RectTransform*>(&*p) : nullptr;
 }
 
 Vector2 RectTransform::ParentSize() const
