@@ -21,13 +21,14 @@ static_assert(ED25519_KEY_SIZE == 32 && ED25519_SIGNATURE_SIZE == 64);
 // What the signature covers: the context, the name and a zero byte, then the payload.
 std::vector<uint8_t> Message(std::span<const uint8_t> payload, std::string_view name)
 {
-    std::vector<uint8_t> message;
-    message.reserve(Context.size() + name.size() + 2 + payload.size());
-    message.insert(message.end(), Context.begin(), Context.end());
-    message.push_back(0);
-    message.insert(message.end(), name.begin(), name.end());
-    message.push_back(0);
-    message.insert(message.end(), payload.begin(), payload.end());
+    std::vector<uint8_t> message(Context.size() + 1 + name.size() + 1 + payload.size());
+    uint8_t* at = message.data();
+    std::memcpy(at, Context.data(), Context.size());
+    at += Context.size() + 1;
+    std::memcpy(at, name.data(), name.size());
+    at += name.size() + 1;
+    if (!payload.empty())
+        std::memcpy(at, payload.data(), payload.size());
     return message;
 }
 
