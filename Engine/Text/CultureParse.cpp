@@ -44,6 +44,20 @@ F ParseFloat(std::string_view original, std::string_view what)
     if (text == "NaN")
         return std::numeric_limits<F>::quiet_NaN();
 
+    // The common cell, plain digits with at most one decimal point, reads as it stands.
+    bool plain = !text.empty() && text.size() < 16;
+    int points = 0;
+    for (char c : text) {
+        points += c == '.';
+        plain = plain && (IsDigit(c) || c == '.');
+    }
+    if (plain && points <= 1 && text != ".") {
+        F value{};
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error == std::errc() && end == text.data() + text.size())
+            return negative ? -value : value;
+    }
+
     // The number without its group separators, for from_chars.
     std::string clean;
     size_t i = 0, digits = 0;

@@ -101,7 +101,7 @@ void ConfigUtils::ReadValue(const TypeInfo& type, void* record, Row args, bool i
     }
 }
 
-FieldValue ConfigUtils::ReadCell(const ObjectFieldMetadata& field, const std::string& cell, bool isEditor)
+FieldValue ConfigUtils::ReadCell(const ObjectFieldMetadata& field, std::string_view cell, bool isEditor)
 {
     switch (field.reader) {
     case Reader::ListListArray: return GetListListArray(cell);
@@ -116,7 +116,7 @@ FieldValue ConfigUtils::ReadCell(const ObjectFieldMetadata& field, const std::st
             lang = host->GetAssemblyType(field.TypeName);
         if (!lang)
             throw std::invalid_argument("ConfigUtils: the hot-fix code has no type " + field.TypeName);
-        const Engine::Modules::Value key[] = {Engine::Modules::Value(cell)};
+        const Engine::Modules::Value key[] = {Engine::Modules::Value(std::string(cell))};
         return lang->CreateInstance(key);
     }
     case Reader::Byte: return GetValue<uint8_t>(cell);
@@ -126,7 +126,7 @@ FieldValue ConfigUtils::ReadCell(const ObjectFieldMetadata& field, const std::st
     case Reader::Single: return GetValue<float>(cell);
     case Reader::Double: return GetValue<double>(cell);
     case Reader::Boolean: return GetValue<bool>(cell);
-    case Reader::String: return cell;
+    case Reader::String: return std::string(cell);
     case Reader::DateTime: return GetValue<Engine::Text::DateTime>(cell);
     case Reader::ByteArray: return GetArray<uint8_t>(cell);
     case Reader::Int16Array: return GetArray<int16_t>(cell);
@@ -141,22 +141,23 @@ FieldValue ConfigUtils::ReadCell(const ObjectFieldMetadata& field, const std::st
     return {};   // a type the table does not name: the zero value
 }
 
+// Items and groups split as GetArray<string> splits them, without copying the parts.
 std::vector<std::vector<int32_t>> ConfigUtils::GetListArray(std::string_view str)
 {
     std::vector<std::vector<int32_t>> list;
-    for (const std::string& item : GetArray<std::string>(str, split_default))
-        list.push_back(GetArray<int32_t>(item, split_item));
+    if (str.empty())
+        return list;
+    list.reserve(detail::CountParts(str, split_default));
+    detail::ForEachPart(str, split_default, [&](std::string_view item) { list.push_back(GetArray<int32_t>(item, split_item)); });
     return list;
 }
 
 std::vector<std::vector<std::vector<int32_t>>> ConfigUtils::GetListListArray(std::string_view str)
 {
     std::vector<std::vector<std::vector<int32_t>>> lists;
-    for (const std::string& group : GetArray<std::string>(str, split_item_multi)) {
-        auto& inner = lists.emplace_back();
-        for (const std::string& item : GetArray<std::string>(group, split_default))
-            inner.push_back(GetArray<int32_t>(item, split_item));
-    }
+    if (str.empty())
+        return lists;
+    detail::ForEachPart(str, split_item_multi, [&](std::string_view group) { lists.push_back(GetListArray(group)); });
     return lists;
 }
 

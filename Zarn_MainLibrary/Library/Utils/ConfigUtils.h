@@ -41,9 +41,28 @@ struct ObjectMetadata {
     std::vector<ObjectFieldMetadata> FieldInfo;
 };
 
+// The cells of one row: texts, or views of texts that outlive the mapping (the columns of a
+// query's current row), so that nothing is copied before a field needs it.
+class Row {
+public:
+    Row(std::span<const std::string> cells) : strings_(cells), size_(cells.size()) {}
+    Row(const std::vector<std::string>& cells) : Row(std::span<const std::string>(cells)) {}
+    Row(std::span<const std::string_view> cells) : views_(cells), size_(cells.size()), isView_(true) {}
+    Row(const std::vector<std::string_view>& cells) : Row(std::span<const std::string_view>(cells)) {}
+
+    size_t size() const { return size_; }
+    std::string_view operator[](size_t i) const { return isView_ ? views_[i] : std::string_view(strings_[i]); }
+
+private:
+    std::span<const std::string> strings_;
+    std::span<const std::string_view> views_;
+    size_t size_ = 0;
+    bool isView_ = false;
+};
+
 class ConfigUtils {
 public:
-    using Row = std::span<const std::string>;
+    using Row = Zarn::Row;
 
     ConfigUtils() = default;
 
@@ -98,7 +117,7 @@ private:
     }
     static void ReadValue(const Engine::Modules::TypeInfo& type, void* record, Row args, bool isEditor);
     static const ObjectMetadata& Metadata(const Engine::Modules::TypeInfo& type);
-    static Engine::Modules::FieldValue ReadCell(const ObjectFieldMetadata& field, const std::string& cell, bool isEditor);
+    static Engine::Modules::FieldValue ReadCell(const ObjectFieldMetadata& field, std::string_view cell, bool isEditor);
 };
 
 template <class T>
@@ -121,19 +140,42 @@ T ConfigUtils::GetValue(std::string_view str)
         static_assert(sizeof(T) == 0, "no text conversion to this type");
 }
 
+namespace detail {
+
+// Calls `part` with each part of a non-empty text between separators, empty parts too.
+template <class F>
+void ForEachPart(std::string_view str, char separator, F&& part)
+{
+    for (size_t start = 0;;) {
+        size_t end = str.find(separator, start);
+        if (end == std::string_view::npos) {
+            part(str.substr(start));
+            return;
+        }
+        part(str.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+inline size_t CountParts(std::string_view str, char separator)
+{
+    size_t parts = 1;
+    for (char c : str)
+        parts += c == separator;
+    return parts;
+}
+
+} // namespace detail
+
 template <class T>
 std::vector<T> ConfigUtils::GetArray(std::string_view str, char separator)
 {
     std::vector<T> out;
     if (str.empty())
         return out;
-    for (size_t start = 0;;) {
-        size_t end = str.find(separator, start);
-        out.push_back(GetValue<T>(str.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start)));
-        if (end == std::string_view::npos)
-            return out;
-        start = end + 1;
-    }
+    out.reserve(detail::CountParts(str, separator));
+    detail::ForEachPart(str, separator, [&](std::string_view part) { out.push_back(GetValue<T>(part)); });
+    return out;
 }
 
 } // namespace Zarn
