@@ -69,7 +69,7 @@ protected:
         Build(version, 1, 10, {}, true);
         auto package = PackageManager::CreatePackage("DefaultPackage");
         auto init = package->InitializeAsync(InitializeParameters::Offline(nullptr));
-        ASSERT_TRUE(RunUntil([&] { return init->isDone(); }));
+        ASSERT_TRUE(RunFramesUntil(LoadFrames, [&] { return init->isDone(); }));
         ASSERT_TRUE(init->Succeeded()) << init->Error();
         mgr->Initialize();
     }
@@ -80,7 +80,7 @@ protected:
         CTaskExtension::Run(LoadText(location, out));
         auto* data = mgr->GetAssetHandleData(location);
         size_t handles = data ? data->AssetHandles.size() : 0;
-        EXPECT_TRUE(RunUntil([&] { return handles > 0 && data->AssetHandles.back()->isDone(); }, 5));
+        EXPECT_TRUE(RunFramesUntil(5000, [&] { return handles > 0 && data->AssetHandles.back()->isDone(); }));
         Engine::Runtime::I().Step();   // the awaiting task resumes
         return *out;
     }
@@ -200,7 +200,7 @@ TEST_F(AssetbundleMgrTest, BeforeInitializeReleasesStillGiveHandlesBack)
     Build("1.0.0", 1, 10, {}, true);
     auto package = PackageManager::CreatePackage("DefaultPackage");
     auto init = package->InitializeAsync(InitializeParameters::Offline(nullptr));
-    ASSERT_TRUE(RunUntil([&] { return init->isDone(); }));
+    ASSERT_TRUE(RunFramesUntil(LoadFrames, [&] { return init->isDone(); }));
     PackageManager::SetDefaultPackage(package);
     ASSERT_TRUE(Load("Config/Config"));
     auto handle = mgr->GetAssetHandleData("Config/Config")->AssetHandles.front();
@@ -242,7 +242,7 @@ TEST_F(AssetbundleMgrTest, PrefabsInstantiateAndFailedLoadsStillCount)
     auto instance = std::make_shared<Engine::Ref<Engine::SceneObject>>();
     auto done = std::make_shared<bool>(false);
     CTaskExtension::Run(LoadPrefab("UI/UIRoot", instance, done));
-    ASSERT_TRUE(RunUntil([&] { return *done; }, 5));
+    ASSERT_TRUE(RunFramesUntil(5000, [&] { return *done; }));
     ASSERT_TRUE(*instance);
     EXPECT_EQ((*instance)->name(), "UIRoot");
     EXPECT_EQ((*instance)->parent(), nullptr);
@@ -254,7 +254,7 @@ TEST_F(AssetbundleMgrTest, PrefabsInstantiateAndFailedLoadsStillCount)
     *done = false;
     Engine::LogCapture log;
     CTaskExtension::Run(LoadPrefab("UI/Missing", instance, done));
-    ASSERT_TRUE(RunUntil([&] { return *done; }, 5));
+    ASSERT_TRUE(RunFramesUntil(5000, [&] { return *done; }));
     EXPECT_FALSE(*instance);
     auto* data = mgr->GetAssetHandleData("UI/Missing");
     ASSERT_TRUE(data);
@@ -270,7 +270,7 @@ TEST_F(AssetbundleMgrTest, SceneLoadReportsProgressEveryFrameThenOne)
     auto done = std::make_shared<bool>(false);
     CTaskExtension::Run(LoadScene("Scenes/Battle", [&](float p) { calls.emplace_back(Engine::Time::frameCount(), p); }, done));
     ASSERT_FALSE(calls.empty());   // the first call comes in the task's first step
-    ASSERT_TRUE(RunUntil([&] { return *done; }, 5));
+    ASSERT_TRUE(RunFramesUntil(5000, [&] { return *done; }));
     ASSERT_GE(calls.size(), 2u);
     EXPECT_EQ(calls.back().second, 1.f);
     for (size_t i = 1; i < calls.size(); ++i) {
@@ -288,6 +288,6 @@ TEST_F(AssetbundleMgrTest, SceneLoadReportsProgressEveryFrameThenOne)
     // Without a callback the load is only awaited; its handle is recorded all the same.
     *done = false;
     CTaskExtension::Run(LoadScene("Scenes/Battle", {}, done));
-    ASSERT_TRUE(RunUntil([&] { return *done; }, 5));
+    ASSERT_TRUE(RunFramesUntil(5000, [&] { return *done; }));
     EXPECT_EQ(mgr->GetAssetHandleData("Scenes/Battle")->AssetHandles.size(), 2u);
 }

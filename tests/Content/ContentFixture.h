@@ -4,13 +4,10 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "Engine/Device.h"
 #include "Engine/Net/HttpClient.h"
@@ -19,6 +16,7 @@
 #include "Engine/Packages/PackageAssets.h"
 #include "Engine/Packages/PackageManager.h"
 #include "Engine/Scene/Runtime.h"
+#include "tests/support/RunFrames.h"
 #include "tests/support/TestContent.h"
 
 namespace ContentTest {
@@ -28,21 +26,13 @@ using namespace Engine::Packages;
 
 using Engine::TextAsset;
 using TestSupport::Bytes;
+using TestSupport::RunFrames;
+using TestSupport::RunFramesUntil;
 using TestSupport::TestRemote;
 using TestSupport::WriteFile;
 
-// Steps frames until the condition holds or the (real) time runs out.
-inline bool RunUntil(const std::function<bool()>& done, double seconds = 20)
-{
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        Engine::Runtime::I().Step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+// The bound of a load or an update: frames of at least a millisecond each, some 20 s.
+constexpr int LoadFrames = 20000;
 
 inline fs::path MakeTempDir(const std::string& tag)
 {
@@ -161,9 +151,9 @@ protected:
     }
 
     template <class Op>
-    bool Await(const std::shared_ptr<Op>& op, double seconds = 20)
+    bool Await(const std::shared_ptr<Op>& op, int frames = LoadFrames)
     {
-        return RunUntil([&] { return op->isDone(); }, seconds) && op->Succeeded();
+        return RunFramesUntil(frames, [&] { return op->isDone(); }) && op->Succeeded();
     }
 
     std::shared_ptr<AssetPackage> InitHost()

@@ -104,7 +104,7 @@ TEST_P(PackageFaultTest, IsRetriedThenFailsCleanly)
         errors.push_back(file + ": " + error);
     };
     downloader->BeginDownload();
-    ASSERT_TRUE(RunUntil([&] { return downloader->isDone(); }, 30));
+    ASSERT_TRUE(RunFramesUntil(30000, [&] { return downloader->isDone(); }));
     EXPECT_EQ(server->requests(path), 3);   // the first try and two retries
     size_t files = 0;
     EXPECT_TRUE(CacheIsVerified(package, manifest, files));
@@ -120,7 +120,7 @@ TEST_P(PackageFaultTest, IsRetriedThenFailsCleanly)
     EXPECT_FALSE(fs::exists(fs::path(package->CacheFolder()) / target.fileName));
     // The failed downloader writes nothing more, and leaves no partial file behind.
     size_t before = files;
-    RunUntil([] { return false; }, 0.3);
+    RunFrames(300);
     CacheIsVerified(package, manifest, files);
     EXPECT_EQ(files, before);
     EXPECT_EQ(CountFiles(dir / "persistent/Packages/DefaultPackage/Temp"), 0u);
@@ -156,10 +156,10 @@ TEST_F(PackageTest, AFailedFileStopsTheOtherTransfers)
     int errors = 0;
     downloader->OnDownloadErrorCallback = [&](const std::string&, const std::string&) { ++errors; };
     downloader->BeginDownload();
-    ASSERT_TRUE(RunUntil([&] { return downloader->isDone(); }, 10));
+    ASSERT_TRUE(RunFramesUntil(10000, [&] { return downloader->isDone(); }));
     EXPECT_EQ(downloader->Status(), EOperationStatus::Failed);
     EXPECT_EQ(errors, 1);
-    RunUntil([] { return false; }, 0.5);
+    RunFrames(500);
     EXPECT_EQ(CountFiles(package->CacheFolder()), 0u);
     EXPECT_EQ(CountFiles(dir / "persistent/Packages/DefaultPackage/Temp"), 0u);
     EXPECT_EQ(Engine::Net::HttpClient::I().inFlight(), 0u);
@@ -172,10 +172,10 @@ TEST_F(PackageTest, AFailedFileStopsTheOtherTransfers)
     errors = 0;
     downloader->OnDownloadErrorCallback = [&](const std::string&, const std::string&) { ++errors; };
     downloader->BeginDownload();
-    ASSERT_TRUE(RunUntil([&] { return downloader->CurrentDownloadBytes() > 0; }, 10));
+    ASSERT_TRUE(RunFramesUntil(10000, [&] { return downloader->CurrentDownloadBytes() > 0; }));
     downloader->CancelDownload();
     EXPECT_EQ(downloader->Status(), EOperationStatus::Failed);
-    RunUntil([] { return false; }, 0.3);
+    RunFrames(300);
     EXPECT_EQ(errors, 0);
     EXPECT_EQ(CountFiles(package->CacheFolder()), 0u);
     EXPECT_EQ(CountFiles(dir / "persistent/Packages/DefaultPackage/Temp"), 0u);
@@ -232,7 +232,7 @@ TEST_F(PackageTest, AKilledDownloadResumesWithAVerifiedCache)
     auto downloader = package->CreateResourceDownloader("Main", 10, 3, 10);
     EXPECT_EQ(downloader->TotalDownloadCount(), static_cast<int>(manifest.bundles.size() - cachedBefore));
     downloader->BeginDownload();
-    ASSERT_TRUE(Await(downloader, 30)) << downloader->Error();
+    ASSERT_TRUE(Await(downloader, 30000)) << downloader->Error();
     size_t files = 0;
     EXPECT_TRUE(CacheIsVerified(package, manifest, files));
     EXPECT_EQ(files, manifest.bundles.size());

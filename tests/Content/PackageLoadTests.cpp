@@ -20,7 +20,7 @@ std::shared_ptr<AssetPackage> InitOffline(PackageTest& t)
 {
     auto package = PackageManager::CreatePackage("DefaultPackage");
     auto init = package->InitializeAsync(InitializeParameters::Offline(nullptr));
-    EXPECT_TRUE(RunUntil([&] { return init->isDone(); }));
+    EXPECT_TRUE(RunFramesUntil(LoadFrames, [&] { return init->isDone(); }));
     EXPECT_TRUE(init->Succeeded()) << init->Error();
     PackageManager::SetDefaultPackage(package);
     return package;
@@ -32,20 +32,20 @@ TEST_F(PackageTest, OfflineInitFailsWithoutABuiltinCopyAndCanRunAgain)
 {
     auto package = PackageManager::CreatePackage("DefaultPackage");
     auto init = package->InitializeAsync(InitializeParameters::Offline(nullptr));
-    ASSERT_TRUE(RunUntil([&] { return init->isDone(); }));
+    ASSERT_TRUE(RunFramesUntil(LoadFrames, [&] { return init->isDone(); }));
     EXPECT_FALSE(init->Succeeded());
     EXPECT_FALSE(init->Error().empty());
     EXPECT_FALSE(package->Initialized());
 
     Build("2.0.0", 1, 10, {}, true);
     init = package->InitializeAsync(InitializeParameters::Offline(nullptr));
-    ASSERT_TRUE(RunUntil([&] { return init->isDone(); }));
+    ASSERT_TRUE(RunFramesUntil(LoadFrames, [&] { return init->isDone(); }));
     ASSERT_TRUE(init->Succeeded()) << init->Error();
     EXPECT_EQ(init->PackageVersion(), "2.0.0");
     EXPECT_EQ(package->GetPackageVersion(), "2.0.0");
     // Once initialised it stays so.
     init = package->InitializeAsync(InitializeParameters::Offline(nullptr));
-    ASSERT_TRUE(RunUntil([&] { return init->isDone(); }));
+    ASSERT_TRUE(RunFramesUntil(LoadFrames, [&] { return init->isDone(); }));
     EXPECT_FALSE(init->Succeeded());
     EXPECT_TRUE(package->Initialized());
 }
@@ -59,7 +59,7 @@ TEST_F(PackageTest, HandlesLoadByLocationAndReleaseTheirReference)
     auto b = PackageManager::LoadAssetAsync("Config/Config.txt");   // the asset path names it too
     EXPECT_EQ(a->AssetPath(), "Config/Config.txt");   // known before the load ends
     EXPECT_FALSE(a->isDone());
-    ASSERT_TRUE(RunUntil([&] { return a->isDone() && b->isDone(); }));
+    ASSERT_TRUE(RunFramesUntil(LoadFrames, [&] { return a->isDone() && b->isDone(); }));
     ASSERT_EQ(a->Status(), EOperationStatus::Succeed) << a->LastError();
     EXPECT_EQ(a->GetAsset<TextAsset>()->text, "config of 1.0.0");
     EXPECT_EQ(a->GetAsset<TextAsset>(), b->GetAsset<TextAsset>());
@@ -75,7 +75,7 @@ TEST_F(PackageTest, HandlesLoadByLocationAndReleaseTheirReference)
     EXPECT_EQ(package->LoadedBundleCount(), 0u);
 
     auto t = PackageManager::LoadAssetAsync("UI/UIRoot");
-    ASSERT_TRUE(RunUntil([&] { return t->isDone(); }));
+    ASSERT_TRUE(RunFramesUntil(LoadFrames, [&] { return t->isDone(); }));
     auto tmpl = t->GetAsset<ObjectTemplate>();
     ASSERT_TRUE(tmpl);
     auto& instance = tmpl->Instantiate();
@@ -88,7 +88,7 @@ TEST_F(PackageTest, HandlesLoadByLocationAndReleaseTheirReference)
     Engine::LogCapture log;
     auto missing = PackageManager::LoadAssetAsync("No/Such");
     EXPECT_EQ(missing->AssetPath(), "");
-    ASSERT_TRUE(RunUntil([&] { return missing->isDone(); }));
+    ASSERT_TRUE(RunFramesUntil(LoadFrames, [&] { return missing->isDone(); }));
     EXPECT_EQ(missing->Status(), EOperationStatus::Failed);
     EXPECT_FALSE(missing->AssetObject());
 }
@@ -104,7 +104,7 @@ TEST_F(PackageTest, ScenesLoadSingleOrAdditiveWithProgress)
     auto scene = PackageManager::LoadSceneAsync("Scenes/Battle");
     EXPECT_EQ(scene->AssetPath(), "Scenes/Battle.scene");
     float last = -1;
-    ASSERT_TRUE(RunUntil([&] {
+    ASSERT_TRUE(RunFramesUntil(LoadFrames, [&] {
         EXPECT_GE(scene->progress(), last);
         last = scene->progress();
         return scene->isDone();
@@ -117,7 +117,7 @@ TEST_F(PackageTest, ScenesLoadSingleOrAdditiveWithProgress)
     EXPECT_FALSE(Engine::SceneObject::Find("Old"));
 
     auto additive = PackageManager::LoadSceneAsync("Scenes/Battle", LoadSceneMode::Additive);
-    ASSERT_TRUE(RunUntil([&] { return additive->isDone(); }));
+    ASSERT_TRUE(RunFramesUntil(LoadFrames, [&] { return additive->isDone(); }));
     Engine::Runtime::I().Step();
     EXPECT_TRUE(Engine::SceneObject::Find("Kept"));
     int arenas = 0;
@@ -141,7 +141,7 @@ TEST_F(PackageTest, HostLoadsFetchWhatIsNotLocal)
 
     auto blob = PackageManager::LoadAssetAsync("Data/blob0");
     auto config = PackageManager::LoadAssetAsync("Config/Config");
-    ASSERT_TRUE(RunUntil([&] { return blob->isDone() && config->isDone(); }));
+    ASSERT_TRUE(RunFramesUntil(LoadFrames, [&] { return blob->isDone() && config->isDone(); }));
     EXPECT_EQ(blob->GetAsset<TextAsset>()->text, Bytes(1000, 1));
     ASSERT_TRUE(config->GetAsset<TextAsset>()) << config->LastError();
     EXPECT_EQ(config->GetAsset<TextAsset>()->text, "config of 1.0.0");
@@ -157,11 +157,11 @@ TEST_F(PackageTest, EditorSimulationPacksTheSourceOnDemand)
     auto path = PackageManager::SimulateBuild(PackageManager::BuildPipelineName, "DefaultPackage");
     auto package = PackageManager::CreatePackage("DefaultPackage");
     auto init = package->InitializeAsync(InitializeParameters::EditorSimulate(path));
-    ASSERT_TRUE(RunUntil([&] { return init->isDone(); }));
+    ASSERT_TRUE(RunFramesUntil(LoadFrames, [&] { return init->isDone(); }));
     ASSERT_TRUE(init->Succeeded()) << init->Error();
     PackageManager::SetDefaultPackage(package);
     auto config = PackageManager::LoadAssetAsync("Config/Config");
-    ASSERT_TRUE(RunUntil([&] { return config->isDone(); }));
+    ASSERT_TRUE(RunFramesUntil(LoadFrames, [&] { return config->isDone(); }));
     ASSERT_TRUE(config->GetAsset<TextAsset>()) << config->LastError();
     EXPECT_EQ(config->GetAsset<TextAsset>()->text, "config of 0.1");
 }
@@ -182,7 +182,7 @@ TEST_F(PackageTest, FoldersComeFromTheDeviceUnlessConfigured)
     auto other = PackageManager::CreatePackage("Other");
     auto init = other->InitializeAsync(InitializeParameters::Host(nullptr, nullptr,
         std::make_shared<TestRemote>("http://127.0.0.1:9")));
-    ASSERT_TRUE(RunUntil([&] { return init->isDone(); }));
+    ASSERT_TRUE(RunFramesUntil(LoadFrames, [&] { return init->isDone(); }));
     EXPECT_FALSE(init->Succeeded());
     EXPECT_NE(init->Error().find("persistent folder"), std::string::npos) << init->Error();
 }
@@ -208,7 +208,7 @@ TEST_F(PackageTest, AnUnusableCacheFolderFailsTheInitialisation)
         auto package = PackageManager::CreatePackage(c.package);
         auto host = InitializeParameters::Host(nullptr, nullptr, std::make_shared<TestRemote>("http://127.0.0.1:9"));
         auto init = package->InitializeAsync(host);
-        ASSERT_TRUE(RunUntil([&] { return init->isDone(); }));
+        ASSERT_TRUE(RunFramesUntil(LoadFrames, [&] { return init->isDone(); }));
         EXPECT_FALSE(init->Succeeded());
         EXPECT_FALSE(package->Initialized());
         EXPECT_EQ(init->Error(), fmt::format("package {}: cannot create the package folder {}: {}", c.package,
@@ -216,7 +216,7 @@ TEST_F(PackageTest, AnUnusableCacheFolderFailsTheInitialisation)
 
         fs::remove(persistent / c.blocked);
         init = package->InitializeAsync(host);
-        ASSERT_TRUE(RunUntil([&] { return init->isDone(); }));
+        ASSERT_TRUE(RunFramesUntil(LoadFrames, [&] { return init->isDone(); }));
         EXPECT_TRUE(init->Succeeded()) << init->Error();
         EXPECT_TRUE(fs::is_directory(package->CacheFolder()));
     }
@@ -248,9 +248,9 @@ TEST_F(PackageTest, ABundleLoadingServiceGetsNameLoadPathAndCrc)
     auto recorder = std::make_shared<Recorder>();
     auto package = PackageManager::CreatePackage("DefaultPackage");
     auto init = package->InitializeAsync(InitializeParameters::Offline(recorder));
-    ASSERT_TRUE(RunUntil([&] { return init->isDone(); }));
+    ASSERT_TRUE(RunFramesUntil(LoadFrames, [&] { return init->isDone(); }));
     auto config = package->LoadAssetAsync("Config/Config");
-    ASSERT_TRUE(RunUntil([&] { return config->isDone(); }));
+    ASSERT_TRUE(RunFramesUntil(LoadFrames, [&] { return config->isDone(); }));
     ASSERT_TRUE(config->GetAsset<TextAsset>()) << config->LastError();
     ASSERT_EQ(recorder->seen.size(), 1u);
     const auto& bundle = manifest.bundles[manifest.FindAsset("Config/Config")->bundle];

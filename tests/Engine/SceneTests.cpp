@@ -11,6 +11,7 @@
 #include "Engine/Scene/Runtime.h"
 #include "Engine/Scene/SceneObject.h"
 #include "Engine/Core/Time.h"
+#include "tests/support/RunFrames.h"
 
 using namespace Engine;
 
@@ -30,10 +31,6 @@ struct Recorder : Component {
     void OnApplicationFocus(bool f) override { g_calls.push_back(tag + (f ? ".Focus(True)" : ".Focus(False)")); }
     void OnApplicationPause(bool p) override { g_calls.push_back(tag + (p ? ".Pause(True)" : ".Pause(False)")); }
     void OnApplicationQuit() override { g_calls.push_back(tag + ".Quit"); }
-};
-
-struct Thrower : Component {
-    void Update() override { throw std::runtime_error("boom in update"); }
 };
 
 class SceneTest : public ::testing::Test {
@@ -90,58 +87,13 @@ TEST_F(SceneTest, InactiveObjectsDeferAwakeAndSkipUpdates)
     EXPECT_EQ(g_calls, (std::vector<std::string>{"r.OnDisable"}));
 }
 
-TEST_F(SceneTest, ExceptionInOneComponentIsLoggedAndFrameGoesOn)
-{
-    LogCapture log;
-    auto& go = SceneObject::Create("A");
-    go.AddComponent<Thrower>();
-    go.AddComponent<Recorder>();
-    Runtime::I().Step();
-    EXPECT_EQ(log.Count(LogType::Exception), 1u);
-    EXPECT_TRUE(log.Contains("boom in update"));
-    EXPECT_EQ(g_calls.back(), "r.LateUpdate");
-}
-
-TEST_F(SceneTest, KeptObjectsSurviveSceneUnload)
-{
-    auto& kept = SceneObject::Create("__Manager__");
-    SceneObject::DontDestroyOnLoad(kept);
-    auto& child = SceneObject::Create("child", &kept);
-    SceneObject::Create("level");
-    Ref<SceneObject> childRef(child);
-    Runtime::I().LoadScene("Next");
-    EXPECT_TRUE(SceneObject::Find("__Manager__"));
-    EXPECT_TRUE(childRef);
-    EXPECT_FALSE(SceneObject::Find("level"));
-    EXPECT_EQ(Runtime::I().sceneName(), "Next");
-}
-
-TEST_F(SceneTest, GetOrAddAddsOnceAndFocusPauseQuitReachComponents)
+TEST_F(SceneTest, GetOrAddAddsOnce)
 {
     auto& go = SceneObject::Create("A");
     auto& a = go.GetOrAddComponent<Recorder>();
     auto& b = go.GetOrAddComponent<Recorder>();
     EXPECT_EQ(&a, &b);
-    Runtime::I().Step();
-    g_calls.clear();
-    Runtime::I().SendFocus(false);
-    Runtime::I().SendPause(true);
-    Runtime::I().Quit();
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"r.Focus(False)", "r.Pause(True)", "r.Quit"}));
-}
-
-TEST_F(SceneTest, ClocksFollowTimeScale)
-{
-    Runtime::I().Step();
-    EXPECT_FLOAT_EQ(Time::time(), 0);
-    Runtime::I().Step();
-    EXPECT_FLOAT_EQ(Time::time(), 0.25f);
-    Time::setTimeScale(0);
-    Runtime::I().Step();
-    EXPECT_FLOAT_EQ(Time::time(), 0.25f);
-    EXPECT_FLOAT_EQ(Time::unscaledTime(), 0.5f);
-    EXPECT_FLOAT_EQ(Time::deltaTime(), 0);
-    Time::setTimeScale(1);
+    EXPECT_EQ(go.GetComponents<Recorder>().size(), 1u);
 }
 
 TEST_F(SceneTest, TransformComposesParentPlacement)
@@ -164,7 +116,7 @@ namespace {
 struct Hook : Recorder {
     Hook() = default;
     explicit Hook(std::string t) { tag = std::move(t); }
-    std::function<void(Hook&)> onAwake, onEnable, onStart, onUpdate, onLate, onDisable, onDestroy, onFocus, onQuit;
+    std::function<void(Hook&)> onAwake, onEnable, onStart, onUpdate, onLate, onDisable, onDestroy, onFocus, onPause, onQuit;
 
     static void Run(Hook& self, const std::function<void(Hook&)>& action)
     {
@@ -179,6 +131,7 @@ struct Hook : Recorder {
     void OnDisable() override { Recorder::OnDisable(), Run(*this, onDisable); }
     void OnDestroy() override { Recorder::OnDestroy(), Run(*this, onDestroy); }
     void OnApplicationFocus(bool f) override { Recorder::OnApplicationFocus(f), Run(*this, onFocus); }
+    void OnApplicationPause(bool p) override { Recorder::OnApplicationPause(p), Run(*this, onPause); }
     void OnApplicationQuit() override { Recorder::OnApplicationQuit(), Run(*this, onQuit); }
 };
 
@@ -275,6 +228,8 @@ TEST_F(SceneTest, ApplicationNotificationsReachEveryoneWhenOneDestroysItselfAtOn
     };
     const Case cases[] = {
         {"focus", [] { Runtime::I().SendFocus(true); }, ".Focus(True)"},
+        {"focus lost", [] { Runtime::I().SendFocus(false); }, ".Focus(False)"},
+        {"pause", [] { Runtime::I().SendPause(true); }, ".Pause(True)"},
         {"quit", [] { Runtime::I().Quit(); }, ".Quit"},
     };
     for (const auto& c : cases) {
@@ -284,7 +239,7 @@ TEST_F(SceneTest, ApplicationNotificationsReachEveryoneWhenOneDestroysItselfAtOn
         AddHook(SceneObject::Create("B"), "b");
         AddHook(SceneObject::Create("C"), "c");
         Runtime::I().Step();
-        a.onFocus = a.onQuit = [](Hook& h) { SceneObject::DestroyImmediate(&h.gameObject()); };
+        a.onFocus = a.onPause = a.onQuit = [](Hook& h) { SceneObject::DestroyImmediate(&h.gameObject()); };
         g_calls.clear();
         c.send();
         std::string s = c.suffix;
@@ -489,6 +444,7 @@ struct ThrowIn : Recorder {
     void Awake() override { Recorder::Awake(), Maybe("Awake"); }
     void OnEnable() override { Recorder::OnEnable(), Maybe("OnEnable"); }
     void Start() override { Recorder::Start(), Maybe("Start"); }
+    void Update() override { Recorder::Update(), Maybe("Update"); }
     void LateUpdate() override { Recorder::LateUpdate(), Maybe("LateUpdate"); }
     void OnDisable() override { Recorder::OnDisable(), Maybe("OnDisable"); }
     void OnDestroy() override { Recorder::OnDestroy(), Maybe("OnDestroy"); }
@@ -498,7 +454,7 @@ struct ThrowIn : Recorder {
 
 TEST_F(SceneTest, AThrowingCallbackIsLoggedAndTheOthersStillRun)
 {
-    for (const char* where : {"Awake", "OnEnable", "Start", "LateUpdate", "OnDisable", "OnDestroy"}) {
+    for (const char* where : {"Awake", "OnEnable", "Start", "Update", "LateUpdate", "OnDisable", "OnDestroy"}) {
         SCOPED_TRACE(where);
         Runtime::I().ResetForTests();
         g_calls.clear();
@@ -536,9 +492,12 @@ TEST_F(SceneTest, KeepingAcrossScenesFollowsTheRoot)
     EXPECT_TRUE(leaf->keepAcrossScenes());
     EXPECT_FALSE(moved->keepAcrossScenes());
     Runtime::I().LoadScene("Next");
+    EXPECT_EQ(Runtime::I().sceneName(), "Next");
+    EXPECT_TRUE(SceneObject::Find("kept"));
     EXPECT_TRUE(SceneObject::Find("inner"));
     EXPECT_TRUE(leaf);
     EXPECT_FALSE(moved);
+    EXPECT_FALSE(SceneObject::Find("level"));
 }
 
 TEST_F(SceneTest, SceneLoadDuringAFrameUnloadsAtItsEnd)
@@ -585,7 +544,7 @@ TEST_F(SceneTest, ScaledAndUnscaledClocksFrameByFrame)
     const Frame frames[] = {
         {1, 0, 0, 0, 0, 0},           {2, 0, 0.5f, 0.5f, 0.25f, 0.25f},
         {-1, 0, 0, 0.5f, 0.25f, 0.5f}, {0.5f, 1, 0.125f, 0.625f, 0.25f, 0.75f},
-        {1, 0, 1.25f, 1.875f, 1.25f, 2},
+        {0, 0, 0, 0.625f, 1.25f, 2},  {1, 0, 0.25f, 0.875f, 0.25f, 2.25f},
     };
     for (const auto& f : frames) {
         SCOPED_TRACE(Time::frameCount() + 1);
@@ -771,4 +730,17 @@ TEST_F(SceneTest, OrdersHoldWhileDestroysFreeSlotsAndTheListsAreSqueezed)
     SceneObject::DestroyImmediate(objects[1].get());
     EXPECT_EQ(updates(), (Calls{"h7", "n"}));
     EXPECT_EQ(SceneObject::Find("o4"), objects[4]);
+}
+
+TEST_F(SceneTest, RunFramesUntilStepsUpToItsLimitAndSaysSo)
+{
+    using namespace std::chrono_literals;
+    auto& runtime = Runtime::I();
+    EXPECT_TRUE(TestSupport::RunFramesUntil(5, [] { return true; }, 0ms));
+    EXPECT_EQ(runtime.frame(), -1) << "no frame when the condition holds already";
+    EXPECT_TRUE(TestSupport::RunFramesUntil(5, [&] { return runtime.frame() == 4; }, 0ms));
+    auto late = TestSupport::RunFramesUntil(3, [&] { return runtime.frame() == 100; }, 0ms);
+    EXPECT_FALSE(late);
+    EXPECT_EQ(runtime.frame(), 7);
+    EXPECT_STREQ(late.message(), "the condition did not hold within 3 frames");
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "NetFixture.h"
+#include "tests/support/RunFrames.h"
 
 using namespace NetTest;
 using Engine::Runtime;
@@ -214,11 +215,7 @@ TEST_F(HttpClientTest, ProgressAndCompletionArriveOnTheMainThreadInTheFrame)
         ++completions;
         completedInFrame = Runtime::I().inFrame();
     });
-    for (int frame = 0; frame < 2000 && !op->isDone(); ++frame) {
-        Runtime::I().Step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ASSERT_TRUE(op->isDone());
+    ASSERT_TRUE(TestSupport::RunFramesUntil(2000, [&] { return op->isDone(); }, std::chrono::milliseconds(2)));
     EXPECT_TRUE(op->response().ok()) << op->response().error();
     EXPECT_EQ(completions, 1);
     EXPECT_TRUE(completedInFrame);

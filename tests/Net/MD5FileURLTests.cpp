@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Engine/Core/Log.h"
@@ -11,10 +9,12 @@
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/CTaskExtension.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/CTaskMgr.h"
 #include "Zarn_MainLibrary/Library/Utils/MD5Utils.h"
+#include "tests/support/RunFrames.h"
 
 using namespace NetTest;
 using Engine::LogCapture;
 using Engine::LogType;
+using TestSupport::RunFramesUntil;
 using Zarn::MD5Utils;
 using Zarn::Tasks::CTask;
 using Zarn::Tasks::CTaskExtension;
@@ -40,10 +40,7 @@ protected:
     {
         std::optional<bool> result;
         CTaskExtension::Run(Check(url, md5, &result));
-        for (int frame = 0; frame < 5000 && !result; ++frame) {
-            Engine::Runtime::I().Step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        EXPECT_TRUE(RunFramesUntil(5000, [&] { return result.has_value(); }));
         return result;
     }
 };
