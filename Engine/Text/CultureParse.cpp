@@ -171,7 +171,8 @@ int64_t ParseCultureInteger(std::string_view original, int64_t min, int64_t max)
     if (!negative) {
         if (value == std::numeric_limits<int64_t>::min())
             overflow = true;
-        value = -value;
+        else
+            value = -value;
     }
     if (overflow || value < min || value > max)
         throw std::overflow_error(fmt::format("\"{}\" is outside the range {} to {}", original, min, max));
