@@ -78,12 +78,16 @@ bool FileSink::Close(End end)
     std::lock_guard lock(mutex_);
     if (stopped_)
         return false;
+    // An empty file is nothing to go on from.
+    bool empty = false;
     if (fd_ >= 0) {
+        struct stat st {};
+        empty = ::fstat(fd_, &st) == 0 && st.st_size == 0;
         if (::close(fd_) != 0 && error_ == 0)
             error_ = errno ? errno : EIO;
         fd_ = -1;
     }
-    bool keep = error_ == 0 && (end == End::Whole || (end == End::Partial && resume_));
+    bool keep = error_ == 0 && (end == End::Whole || (end == End::Partial && resume_ && !empty));
     if (!keep)
         Remove();
     return keep;
@@ -95,11 +99,14 @@ void FileSink::Stop()
     if (stopped_)
         return;
     stopped_ = true;
+    bool empty = false;
     if (fd_ >= 0) {
+        struct stat st {};
+        empty = ::fstat(fd_, &st) == 0 && st.st_size == 0;
         ::close(fd_);
         fd_ = -1;
     }
-    if (!resume_ || error_ != 0)
+    if (!resume_ || error_ != 0 || empty)
         Remove();
 }
 
