@@ -3,8 +3,11 @@
 // (platform, data folders, language, network, model, memory) comes from one profile that the
 // player or a test sets; nothing is read from the host machine. What the application asks of
 // the device (quit, open a URL, the clipboard) is recorded here so that tests can check it.
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "Engine/Math/Rect.h"
 
 namespace Engine {
 
@@ -73,6 +76,14 @@ struct DeviceProfile {
     std::string deviceModel = "Zarn Virtual Phone";
     int systemMemorySize = 4096;      // megabytes
     int utcOffsetMinutes = 0;         // the device's local time zone
+
+    // The display, in pixels, and its cut-outs (notches, camera holes) as rectangles in screen
+    // pixels from the lower-left corner. No list: the system does not report cut-outs.
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    std::optional<std::vector<Rect>> cutouts = std::vector<Rect>{};
+    // The system's fonts (the text labels measure their glyphs with them).
+    std::string fontsFolder = "/usr/share/fonts/truetype/dejavu";
 
     // A profile whose folders all lie under dataFolder: "files", "cache", "shared_prefs".
     // The built-in folders (streaming data, resources) are the caller's to set.

@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "Engine/IO/FileDescriptor.h"
+#include "Engine/IO/Internal/FileDescriptor.h"
 
 namespace Engine::IO {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "Engine/IO/FileDescriptor.h"
+#include "Engine/IO/Internal/FileDescriptor.h"
 
 namespace Engine::IO {
 namespace {

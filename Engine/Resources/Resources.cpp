@@ -93,7 +93,7 @@ thread_local SceneObject* g_instantiating = nullptr;
 
 struct Pending {
     const json* fields;
-    Component* component;
+    Ref<Component> component; // none once a later entry replaced it (a RectTransform for the Transform)
     const ComponentRegistry::Entry* entry;
     std::string where;
 };
@@ -206,6 +206,9 @@ SceneObject& Instantiate(const ObjectTemplate& original, SceneObject* parent)
         Build(original.tree(), *root, pending, "template");
         g_instantiating = root;
         for (const Pending& p : pending) {
+            if (!p.component)
+                throw ResourceError(p.where + ": a later component replaced this one (give the fields to "
+                                              "the RectTransform alone)");
             try {
                 p.entry->apply(*p.component, *p.fields);
             } catch (const std::exception& e) {

@@ -239,6 +239,12 @@ void Runtime::Register(Component& component)
     order_.push_back(&component);
 }
 
+void Runtime::Replace(Component& old, Component& replacement)
+{
+    replacement.order_ = old.order_;
+    order_[old.order_] = &replacement;
+}
+
 void Runtime::ScheduleDestroy(Object& object)
 {
     pendingDestroy_.push_back(&object);

@@ -71,6 +71,9 @@ private:
 
     SceneObject& NewObject(std::string name, SceneObject* parent);
     void Register(Component& component);
+    // The component takes the other's place in the update order (a transform swapped for a
+    // derived one).
+    void Replace(Component& old, Component& replacement);
     void ScheduleDestroy(Object& object);
     void DestroyNow(Object& object);
 

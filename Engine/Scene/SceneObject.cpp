@@ -249,6 +249,22 @@ void SceneObject::Attach(std::unique_ptr<Component> component)
     }
 }
 
+void SceneObject::ReplaceTransform(std::unique_ptr<Transform> fresh)
+{
+    Transform* old = transform_;
+    fresh->localPosition = old->localPosition;
+    fresh->localRotation = old->localRotation;
+    fresh->localScale = old->localScale;
+    fresh->owner_ = this;
+    fresh->awoken_ = old->awoken_;
+    fresh->onEnableCalled_ = old->onEnableCalled_;
+    fresh->started_ = old->started_;
+    auto slot = std::find_if(components_.begin(), components_.end(), [old](const auto& c) { return c.get() == old; });
+    Runtime::I().Replace(*old, *fresh);
+    transform_ = fresh.get();
+    *slot = std::move(fresh); // the plain transform goes; its handles read as none
+}
+
 Transform& Component::transform() const { return owner_->transform(); }
 
 bool Component::isActiveAndEnabled() const
@@ -279,6 +295,23 @@ const Transform* Transform::ParentTransform() const
 }
 
 Ref<Transform> Transform::parent() const { return Ref<Transform>(const_cast<Transform*>(ParentTransform())); }
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays)
+{
+    if (!worldPositionStays) {
+        gameObject().SetParent(parent ? &parent->gameObject() : nullptr);
+        return;
+    }
+    Vector3 worldPosition = position();
+    Quaternion worldRotation = rotation();
+    Vector3 worldScale = lossyScale();
+    gameObject().SetParent(parent ? &parent->gameObject() : nullptr);
+    setPosition(worldPosition);
+    setRotation(worldRotation);
+    Vector3 s = parent ? parent->lossyScale() : Vector3::one();
+    localScale = {s.x != 0 ? worldScale.x / s.x : 0, s.y != 0 ? worldScale.y / s.y : 0,
+                  s.z != 0 ? worldScale.z / s.z : 0};
+}
 
 Vector3 Transform::TransformPoint(Vector3 local) const
 {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "Engine/Scene/Component.h"
@@ -75,6 +76,21 @@ public:
         return AddComponent<T>();
     }
 
+    // Gives the object a transform of a type derived from Transform (a RectTransform) in place
+    // of its plain one, with the same placement; the one it has when it already is a T.
+    // Handles to the plain transform read as none afterwards.
+    template <class T>
+        requires std::is_base_of_v<Transform, T>
+    T& UseTransform()
+    {
+        if (auto* t = dynamic_cast<T*>(transform_))
+            return *t;
+        auto owned = std::make_unique<T>();
+        T& ref = *owned;
+        ReplaceTransform(std::move(owned));
+        return ref;
+    }
+
     // Every component of the type that is not being destroyed, in the order they were added.
     template <class T>
     std::vector<Ref<T>> GetComponents() const
@@ -128,6 +144,7 @@ private:
     }
 
     void Attach(std::unique_ptr<Component> component);
+    void ReplaceTransform(std::unique_ptr<Transform> transform);
     void PropagateActivation(bool nowActive);
     // The child list keeps its order: a child leaving leaves a hole (constant time), and the
     // holes are squeezed out once they are half the list and no Children view is open.

@@ -13,6 +13,10 @@ public:
 
     // The parent object's transform; none at the root.
     Ref<Transform> parent() const;
+    // Moves the object under the parent's object (none: to the root). With worldPositionStays
+    // the world position, rotation and scale are kept and the local ones recomputed; without
+    // it the local placement is kept.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
     Vector3 position() const;
     void setPosition(Vector3 world);
     Quaternion rotation() const;

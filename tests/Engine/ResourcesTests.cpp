@@ -179,6 +179,10 @@ TEST_F(ResourcesTest, MissingUnreadableAndOutsidePaths)
         LogCapture log;
         EXPECT_FALSE(Resources::Load<ObjectTemplate>(c.path)) << c.path;
         EXPECT_EQ(log.Count(LogType::Error), c.errors) << c.path;
+        // Without logging: nothing at the path is a success without a template, the rest fail.
+        auto tried = Resources::TryLoad<ObjectTemplate>(c.path);
+        EXPECT_EQ(tried.ok(), c.errors == 0) << c.path;
+        EXPECT_EQ(tried.ok() ? std::string() : log.Texts(LogType::Error).at(0), tried.error()) << c.path;
     }
     EXPECT_TRUE(Resources::Load<TextAsset>("Bad/Text"));
     LogCapture log;

@@ -509,7 +509,7 @@ TEST_F(TaskTest, ReleasingAnIdleObjectDoesNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CTask<> t = []() -> CTask<> { co_return; }();
-        TaskRoutine<void>* object = t.routine();
+        auto* object = t.routine();
         int idleBefore = Idle();
         c.giveTwoOwners(*this, t);
         EXPECT_TRUE(object->IsIdleInPool());

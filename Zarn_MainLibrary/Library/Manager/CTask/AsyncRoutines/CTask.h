@@ -1,42 +1,44 @@
 #pragma once
-// The framework's task. A CTask is a reference to a pooled task object, as a class reference
-// is in a managed language: copies name the same task, and a reference stands for one use of
-// the object only until that use is released. Asynchronous methods are coroutines returning
-// CTask<> or CTask<T>; they are cold (the body runs only when the task is awaited or run as a
-// root). The task is at once what the method returns, what the caller awaits and the builder
-// that drives the body; the explicit builder operations let a hand-written body drive a task
-// as well.
+// CTask: the framework's task. Asynchronous methods are coroutines returning CTask<> or
+// CTask<T>. A CTask is a reference to a pooled task object, as a class reference is in a
+// managed language: copies name the same task. The task is at once what the method returns,
+// what the caller awaits and the builder that drives the body; the explicit builder
+// operations let a hand-written body drive a task as well.
+//
+// When it runs: tasks are cold. Calling the method only makes the task and keeps its body;
+// the body runs when the task is awaited or run as a root of a routine manager, and then only
+// inside steps on the main thread, one per resumption.
+//
+// Known limitation: a task made in one step lives only until its maker's next step. A task
+// that is made, not awaited in the same step, and awaited later is already dead by then, and
+// that await never ends. Await a task where it is made, or run it as a root.
+#include <cstdint>
 #include <coroutine>
 #include <exception>
 #include <functional>
-#include <memory>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineBase.h"
-#include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/TaskRoutine.h"
+#include "Zarn_MainLibrary/Library/Manager/CTask/Internal/CTaskBuilder.h"
+#include "Zarn_MainLibrary/Library/Manager/CTask/Internal/RoutineBaseTemplates.h"
+#include "Zarn_MainLibrary/Library/Manager/CTask/Internal/TaskRoutine.h"
 
 namespace Zarn::Tasks {
-
-namespace Internal {
-template <class T>
-class CTaskBuilder;
-} // namespace Internal
 
 template <class T = void>
 class CTask {
 public:
     using promise_type = Internal::CTaskBuilder<T>;
-    using Routine = TaskRoutine<T>;
+    using Routine = Internal::TaskRoutine<T>;
     using State = RoutineBase::State;
 
     CTask() = default;
     explicit CTask(Routine* routine) : routine_(routine) {}
 
     // Builder: a pooled task, not started, child of the current routine.
-    static CTask Create() { return CTask(RoutineBase::Get<Routine>(false)); }
+    static CTask Create() { return CTask(Internal::RoutineNode::Get<Routine>(false)); }
     // Builder: keeps its own copy of the body (any type with MoveNext) in a pooled box; does
     // not run it.
     template <class Body>
@@ -45,14 +47,14 @@ public:
     void SetStateMachine(Machine&) {}
     // Builder: the awaited thing's continuation becomes this task's Step.
     template <class Awaiter, class Body>
-    void AwaitOnCompleted(Awaiter& awaiter, Body&) { awaiter.OnCompleted(RoutineBase::StepOf(&R())); }
+    void AwaitOnCompleted(Awaiter& awaiter, Body&) { awaiter.OnCompleted(Internal::RoutineNode::StepOf(&R())); }
     template <class Awaiter, class Body>
     void AwaitUnsafeOnCompleted(Awaiter& awaiter, Body& body) { AwaitOnCompleted(awaiter, body); }
     void SetResult() requires std::is_void_v<T> { R().SetResult(); }
     template <class U = T>
         requires(!std::is_void_v<T> && std::is_convertible_v<U, T>)
     void SetResult(U&& result) { R().SetResult(std::forward<U>(result)); }
-    void SetException(std::exception_ptr error) { static_cast<RoutineBase&>(R()).OnException(std::move(error)); }
+    void SetException(std::exception_ptr error) { R().OnException(std::move(error)); }
     CTask Task() const { return *this; }
 
     // Awaiter: starts the task (its first step runs here) and is its own awaiter.
@@ -107,12 +109,4 @@ private:
     Routine* routine_ = nullptr;
 };
 
-template <class U>
-RoutineRef::RoutineRef(const CTask<U>& task) : routine_(task.routine())
-{
-}
-
 } // namespace Zarn::Tasks
-
-#include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/CTaskBuilder.h"
-#include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineBaseTemplates.h"

@@ -1,33 +1,15 @@
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineBase.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 #include <fmt/format.h>
 
 #include "Engine/Core/Log.h"
-#include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/CTask.h"
+#include "Zarn_MainLibrary/Library/Manager/CTask/Internal/RoutineNode.h"
 
 namespace Zarn::Tasks {
 
-// Process-wide state lives on the heap and is never destroyed: routines may still be
-// released while static objects are torn down at exit.
-RoutineBase::Shared* RoutineBase::sharedState = nullptr;
-
-RoutineBase::Shared& RoutineBase::MakeShared()
-{
-    static Shared* state = new Shared;
-    sharedState = state;
-    return *state;
-}
-
-void RoutineBase::ThrowDead() { throw std::runtime_error("Routine is dead!"); }
-
-RoutineBase* RoutineBase::Current()
-{
-    auto& stack = steppingStack();
-    return stack.empty() ? nullptr : stack.back().routine;
-}
+using Internal::RoutineNode;
 
 void RoutineBase::ThrowNoManager() { throw std::runtime_error("Routine is not associated with a manager!"); }
 
@@ -40,25 +22,32 @@ void RoutineBase::Step()
         return;
     if (state == State::NotStarted)
         state = State::Running;
+    RoutineNode& node = *RoutineNode::Of(this);
     if (!stateMachine) {
-        ReleaseChildren();
+        node.ReleaseChildren();
         state = State::Finished;
-        Finish();
+        node.Finish();
         return;
     }
-    StopChildren();
+    node.StopChildren();
     uint64_t stepId = id;
-    RunBody();
+    node.RunBody();
+    // Stopped, or released and reused, while the body ran: nothing here is this use's any more.
     if (id != stepId)
         return;
-    ReleaseDeadChildren();
+    node.ReleaseDeadChildren();
     if (state != State::Finished)
         return;
-    Finish();
+    node.Finish();
 }
 
-[[gnu::always_inline]] inline void RoutineBase::RunBody()
+} // namespace Zarn::Tasks
+
+namespace Zarn::Tasks::Internal {
+
+[[gnu::always_inline]] inline void RoutineNode::RunBody()
 {
+    // Pops the stack and hands the box back even when the body's resume throws.
     struct Scope {
         std::vector<Frame>& stack;
         IStateMachineRef* box;
@@ -73,26 +62,18 @@ void RoutineBase::Step()
         }
     };
     IStateMachineRef* box = stateMachine;
-    std::vector<Frame>& stack = steppingStack();
+    std::vector<Frame>& stack = shared().steppingStack;
     stack.push_back({this, id});
     box->running = true;
     Scope scope{stack, box};
     box->MoveNext();
 }
 
-std::vector<RoutineBase*> RoutineBase::Children() const
-{
-    std::vector<RoutineBase*> list;
-    for (RoutineBase* child = firstChild; child; child = child->nextSibling)
-        list.push_back(child);
-    return list;
-}
-
 // Children live only until their parent's next step. A dead child has nothing left to stop:
 // its subtree is gone, and it never runs a callback again. Stopping runs callbacks that may
 // change the list: the walk goes on after the child it stopped while that child is still
 // in the list, and starts over otherwise (stopped children are passed over).
-[[gnu::always_inline]] inline void RoutineBase::StopChildren()
+[[gnu::always_inline]] inline void RoutineNode::StopChildren()
 {
     for (RoutineBase* child = firstChild; child;) {
         if (child->id != 0) {
@@ -109,7 +90,7 @@ std::vector<RoutineBase*> RoutineBase::Children() const
 // Releasing destroys a body, whose destructors may change the list: the walk goes on after
 // the last live child it passed while that one is still in the list, and starts over
 // otherwise (live children are passed over).
-[[gnu::always_inline]] inline void RoutineBase::ReleaseDeadChildren()
+[[gnu::always_inline]] inline void RoutineNode::ReleaseDeadChildren()
 {
     RoutineBase* passed = nullptr;
     for (RoutineBase* child = firstChild; child;) {
@@ -127,7 +108,9 @@ std::vector<RoutineBase*> RoutineBase::Children() const
     }
 }
 
-[[gnu::always_inline]] inline void RoutineBase::Finish()
+// The continuation runs once the routine is dead, but before anybody has released it: an
+// awaiting body reads a finished task's result there.
+[[gnu::always_inline]] inline void RoutineNode::Finish()
 {
     // Nobody waits yet: an awaited child that finished in its first step.
     if (!onFinish) {
@@ -144,15 +127,19 @@ std::vector<RoutineBase*> RoutineBase::Children() const
 }
 
 // The rarer cases of a step, kept out of its path so that the common one stays short.
-[[gnu::noinline]] void RoutineBase::StopLiveChild(RoutineBase* child) { child->Stop(); }
+[[gnu::noinline]] void RoutineNode::StopLiveChild(RoutineBase* child) { child->Stop(); }
 
-[[gnu::noinline]] void RoutineBase::FinishWithCallback()
+[[gnu::noinline]] void RoutineNode::FinishWithCallback()
 {
     Continuation continuation = onFinish.Take();
     Stop();
     if (continuation)
         continuation();
 }
+
+} // namespace Zarn::Tasks::Internal
+
+namespace Zarn::Tasks {
 
 void RoutineBase::RunStopCallback(const std::exception_ptr& error)
 {
@@ -166,48 +153,56 @@ void RoutineBase::ReleaseAllChildren()
 {
     // Releasing runs callbacks that may change this list: always take the first child, and
     // detach it before its release. Children attached meanwhile are released too.
+    RoutineNode& node = *RoutineNode::Of(this);
     while (RoutineBase* child = firstChild) {
-        UnlinkChild(child);
+        node.UnlinkChild(child);
         child->parent = nullptr;
-        Release(child);
+        RoutineNode::Release(child);
     }
 }
 
-void RoutineBase::OnException(std::exception_ptr error)
+void RoutineBase::Release(RoutineBase* routine) { RoutineNode::Release(routine); }
+
+std::vector<RoutineBase*> RoutineBase::Children() const
 {
-    RoutineBase* root = this;
-    while (root->parent)
-        root = root->parent;
-    root->Stop(error);
+    std::vector<RoutineBase*> list;
+    for (RoutineBase* child = firstChild; child; child = child->nextSibling)
+        list.push_back(child);
+    return list;
 }
 
-void RoutineBase::StepIfAlive(RoutineBase* routine, uint64_t useId)
+const Internal::TypedPool<RoutineBase::IStateMachineRef>& RoutineBase::StateMachinePool()
 {
-    // Object and id: a completion that arrives after this use ended steps nothing.
-    if (routine->id == useId)
-        routine->Step();
+    return RoutineNode::shared().stateMachinePool;
 }
+
+const Internal::TypedPool<RoutineBase>& RoutineBase::RoutinePool() { return RoutineNode::shared().pool; }
+
+const Internal::TypedPool<IResumerBase>& RoutineBase::ResumerPool() { return RoutineNode::shared().resumerPool; }
 
 void RoutineBase::ClearPools()
 {
-    stateMachinePool().Clear();
-    pool().Clear();
-    resumerPool().Clear();
+    RoutineNode::Shared& s = RoutineNode::shared();
+    s.stateMachinePool.Clear();
+    s.pool.Clear();
+    s.resumerPool.Clear();
 }
 
 void RoutineBase::Report()
 {
-    Engine::Log::Info(fmt::format("stateMachinePool = {}", stateMachinePool().Report()));
-    Engine::Log::Info(fmt::format("pool = {}", pool().Report()));
-    Engine::Log::Info(fmt::format("resumerPool = {}", resumerPool().Report()));
+    RoutineNode::Shared& s = RoutineNode::shared();
+    Engine::Log::Info(fmt::format("stateMachinePool = {}", s.stateMachinePool.Report()));
+    Engine::Log::Info(fmt::format("pool = {}", s.pool.Report()));
+    Engine::Log::Info(fmt::format("resumerPool = {}", s.resumerPool.Report()));
 }
 
 void RoutineBase::ResetForTests()
 {
-    stateMachinePool().ResetForTests();
-    pool().ResetForTests();
-    resumerPool().ResetForTests();
-    steppingStack().clear();
+    RoutineNode::Shared& s = RoutineNode::shared();
+    s.stateMachinePool.ResetForTests();
+    s.pool.ResetForTests();
+    s.resumerPool.ResetForTests();
+    s.steppingStack.clear();
 }
 
 } // namespace Zarn::Tasks

@@ -11,7 +11,7 @@ RoutineManager::RoutineManager() : maxRoot(-1) {}
 
 void RoutineManager::Run(CTask<> task, StopCallback onStop)
 {
-    TaskRoutine<void>* t = task.routine();
+    Internal::TaskRoutine<void>* t = task.routine();
     if (!t)
         throw std::invalid_argument("RoutineManager.Run: no task");
     if (t->IsIdleInPool())
@@ -45,7 +45,7 @@ void RoutineManager::DefaultOnStop(std::exception_ptr error)
         Engine::Log::Exception(error);
 }
 
-bool RoutineManager::OwnsRoot(TaskRoutine<void>* task) const
+bool RoutineManager::OwnsRoot(Internal::TaskRoutine<void>* task) const
 {
     return !task->IsIdleInPool() && !task->Parent() && task->Manager() == this;
 }
@@ -60,7 +60,7 @@ void RoutineManager::Update()
     int32_t m = maxRoot;
     maxRoot = -1;
     for (int32_t i = 0; i <= m && i < static_cast<int32_t>(roots.size()); ++i) {
-        TaskRoutine<void>* root = roots[i];
+        Internal::TaskRoutine<void>* root = roots[i];
         if (!root)
             continue;
         if (!OwnsRoot(root)) {
@@ -72,7 +72,7 @@ void RoutineManager::Update()
             continue;
         }
         roots[i] = nullptr;
-        RoutineBase::Release(root);
+        Internal::RoutineNode::Release(root);
     }
 }
 
@@ -81,9 +81,9 @@ void RoutineManager::Flush() { std::swap(nextFrameResumers, pendingNextFrameResu
 void RoutineManager::StopAll()
 {
     for (size_t i = 0; i < roots.size(); ++i) {
-        TaskRoutine<void>* root = std::exchange(roots[i], nullptr);
+        Internal::TaskRoutine<void>* root = std::exchange(roots[i], nullptr);
         if (root && OwnsRoot(root))
-            RoutineBase::Release(root);
+            Internal::RoutineNode::Release(root);
     }
 }
 

@@ -40,11 +40,11 @@ private:
     static void DefaultOnStop(std::exception_ptr error);
     // A slot still names its root unless the object has been adopted by a parent or another
     // manager since; then its new owner releases it.
-    bool OwnsRoot(TaskRoutine<void>* task) const;
+    bool OwnsRoot(Internal::TaskRoutine<void>* task) const;
 
     std::vector<Internal::LightResumer> nextFrameResumers;
     std::vector<Internal::LightResumer> pendingNextFrameResumers;
-    std::vector<TaskRoutine<void>*> roots;
+    std::vector<Internal::TaskRoutine<void>*> roots;
     int32_t maxRoot = -1;
 };
 

@@ -10,21 +10,22 @@
 namespace Zarn::Tasks {
 namespace {
 
-float Clock(bool ignoreTimeScale) { return ignoreTimeScale ? Engine::Time::unscaledTime() : Engine::Time::time(); }
+using Internal::RoutineNode;
+using Internal::TaskRoutine;
 
-void StepRoutine(RoutineBase* p) { p->Step(); }
+float Clock(bool ignoreTimeScale) { return ignoreTimeScale ? Engine::Time::unscaledTime() : Engine::Time::time(); }
 
 } // namespace
 
 CTask<void> RoutineBase::WaitForNextFrame()
 {
     // Checked before anything is made: outside a body there is no manager to wake the wait.
-    RoutineBase* current = CurrentForNew();
+    RoutineBase* current = RoutineNode::CurrentForNew();
     if (!current)
         throw std::logic_error("WaitForNextFrame must be awaited inside a task body");
     if (!current->manager)
         throw std::runtime_error("Routine is not associated with a manager!");
-    auto* task = Get<TaskRoutine<void>>(true);
+    auto* task = RoutineNode::Get<TaskRoutine<void>>(true);
     current->manager->AddNextFrameResumer(Internal::LightResumer(task, task->id));
     return CTask<void>(task);
 }
@@ -77,41 +78,33 @@ CTask<void> RoutineBase::WaitForAsyncOperation(std::shared_ptr<Engine::AsyncOper
 
 CTask<void> RoutineBase::WaitForAll(std::span<const RoutineRef> routines)
 {
-    return CTask<void>(CombineAll<TaskRoutine<void>, &RoutineBase::StepAll>(routines));
+    return CTask<void>(Internal::Combine<Internal::Until::All, TaskRoutine<void>, &Internal::StepAll>(routines));
 }
 
 CTask<void> RoutineBase::WaitForAll(const RoutineList& routines) { return WaitForAll(routines.Span()); }
 
-void RoutineBase::StepAll(RoutineBase* p)
-{
-    for (RoutineBase* child = p->firstChild; child; child = child->nextSibling)
-        if (child->state != State::Finished)
-            return;
-    p->Step();
-}
-
 CTask<void> RoutineBase::WaitForAny(std::span<const RoutineRef> routines)
 {
-    return CTask<void>(CombineAny<TaskRoutine<void>, &StepRoutine>(routines));
+    return CTask<void>(Internal::Combine<Internal::Until::First, TaskRoutine<void>, &Internal::StepFirst>(routines));
 }
 
 CTask<void> RoutineBase::WaitForAny(const RoutineList& routines) { return WaitForAny(routines.Span()); }
 
 CTask<void> RoutineBase::Continue()
 {
-    auto* task = Get<TaskRoutine<void>>(false);
-    task->state = State::Finished;
+    auto* task = RoutineNode::Get<TaskRoutine<void>>(false);
+    task->SetResult();
     return CTask<void>(task);
 }
 
-IResumer<>& RoutineBase::GetResumer() { return *resumerPool().Get<Internal::Resumer<void>>(); }
+IResumer<>& RoutineBase::GetResumer() { return *RoutineNode::shared().resumerPool.Get<Internal::Resumer<void>>(); }
 
 void RoutineBase::ReleaseResumer(IResumer<>& resumer)
 {
     if (resumer.IsIdleInPool())
         return;
     resumer.Reset();
-    resumerPool().Release(&resumer);
+    RoutineNode::shared().resumerPool.Release(&resumer);
 }
 
 CTask<void> RoutineBase::WaitForResumer(IResumer<>& resumer) { return Internal::WaitForResumerBody<void>(&resumer); }

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/IResumer.h"
-#include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/TaskRoutine.h"
+#include "Zarn_MainLibrary/Library/Manager/CTask/Internal/TaskRoutine.h"
 
 namespace Zarn::Tasks::Internal {
 

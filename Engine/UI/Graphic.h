@@ -1,0 +1,45 @@
+#pragma once
+// Anything the UI draws: a colour, whether pointer raycasts hit it, and the notifications that
+// its mesh must be rebuilt. Nothing is drawn; the vertices-dirty callbacks run at once, whenever
+// something that the mesh shows changes (the colour, a text, a sprite).
+#include <cstdint>
+#include <functional>
+
+#include "Engine/Core/Event.h"
+#include "Engine/Math/Color.h"
+#include "Engine/Scene/Component.h"
+#include "Engine/UI/RectTransform.h"
+
+namespace Engine::UI {
+
+class Canvas;
+
+class Graphic : public Component {
+public:
+    bool raycastTarget = true;
+
+    Color color() const { return color_; }
+    void setColor(Color value);
+
+    RectTransform& rectTransform() const { return RectTransform::Of(gameObject()); }
+    // The nearest canvas on the object or above it; none outside a canvas.
+    Canvas* canvas() const;
+
+    void SetVerticesDirty();
+    void SetLayoutDirty();
+    void SetAllDirty();
+
+    uint64_t RegisterDirtyVerticesCallback(std::function<void()> callback)
+    {
+        return dirtyVertices_.AddListener(std::move(callback));
+    }
+    void UnregisterDirtyVerticesCallback(uint64_t token) { dirtyVertices_.RemoveListener(token); }
+
+    void Awake() override { RectTransform::Of(gameObject()); }
+
+private:
+    Color color_ = Color::white();
+    Event<> dirtyVertices_;
+};
+
+} // namespace Engine::UI

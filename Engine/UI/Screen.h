@@ -1,0 +1,28 @@
+#pragma once
+// The display the device profile describes: its size in pixels, its orientation and the list of
+// its cut-outs.
+#include <optional>
+#include <vector>
+
+#include "Engine/Device.h"
+#include "Engine/Math/Rect.h"
+
+namespace Engine::UI {
+
+enum class ScreenOrientation { Portrait, LandscapeLeft };
+
+class Screen {
+public:
+    static int width() { return Device::Profile().screenWidth; }
+    static int height() { return Device::Profile().screenHeight; }
+    // Portrait while the display is at least as tall as it is wide.
+    static ScreenOrientation orientation()
+    {
+        return width() <= height() ? ScreenOrientation::Portrait : ScreenOrientation::LandscapeLeft;
+    }
+    // Rectangles in screen pixels from the lower-left corner; none when the system does not
+    // report cut-outs.
+    static const std::optional<std::vector<Rect>>& cutouts() { return Device::Profile().cutouts; }
+};
+
+} // namespace Engine::UI

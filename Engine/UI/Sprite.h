@@ -1,0 +1,70 @@
+#pragma once
+// Textures and sprites as the UI sees them: a name and a size in pixels (no pixels are kept).
+// In object templates a sprite or texture field is {"name": "logo", "width": 512, "height": 256}
+// or null; the JSON mapper reads such fields as asset references.
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "Engine/Json/JsonMapper.h"
+#include "Engine/Math/Math.h"
+#include "Engine/Math/Rect.h"
+
+namespace Engine::UI {
+
+class Texture {
+public:
+    std::string name;
+    int width = 0;
+    int height = 0;
+};
+
+class Sprite {
+public:
+    std::string name;
+    Rect rect;                 // the part of its texture, in pixels
+    float pixelsPerUnit = 100;
+    std::shared_ptr<Texture> texture;
+
+    static std::shared_ptr<Sprite> Create(std::string name, float width, float height)
+    {
+        auto s = std::make_shared<Sprite>();
+        s->name = std::move(name);
+        s->rect = {0, 0, width, height};
+        return s;
+    }
+};
+
+inline void ReadReference(const nlohmann::json& j, std::shared_ptr<Texture>& out, const std::string& where)
+{
+    if (j.is_null()) {
+        out.reset();
+        return;
+    }
+    auto t = std::make_shared<Texture>();
+    if (!j.is_object())
+        throw Json::JsonError("JSON " + where + ": expected a texture {name, width, height} or null");
+    Json::ReadField(j, "name", t->name, where);
+    Json::ReadField(j, "width", t->width, where);
+    Json::ReadField(j, "height", t->height, where);
+    out = std::move(t);
+}
+
+inline void ReadReference(const nlohmann::json& j, std::shared_ptr<Sprite>& out, const std::string& where)
+{
+    if (j.is_null()) {
+        out.reset();
+        return;
+    }
+    if (!j.is_object())
+        throw Json::JsonError("JSON " + where + ": expected a sprite {name, width, height} or null");
+    std::string name;
+    float width = 0, height = 0;
+    Json::ReadField(j, "name", name, where);
+    Json::ReadField(j, "width", width, where);
+    Json::ReadField(j, "height", height, where);
+    out = Sprite::Create(std::move(name), width, height);
+    Json::ReadField(j, "pixelsPerUnit", out->pixelsPerUnit, where);
+}
+
+} // namespace Engine::UI

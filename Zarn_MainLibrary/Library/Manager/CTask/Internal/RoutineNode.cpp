@@ -1,0 +1,41 @@
+#include "Zarn_MainLibrary/Library/Manager/CTask/Internal/RoutineNode.h"
+
+#include <stdexcept>
+
+namespace Zarn::Tasks::Internal {
+
+// Process-wide state lives on the heap and is never destroyed: routines may still be
+// released while static objects are torn down at exit.
+RoutineNode::Shared* RoutineNode::sharedState = nullptr;
+
+RoutineNode::Shared& RoutineNode::MakeShared()
+{
+    static Shared* state = new Shared;
+    sharedState = state;
+    return *state;
+}
+
+void RoutineNode::ThrowDead() { throw std::runtime_error("Routine is dead!"); }
+
+RoutineBase* RoutineNode::Current()
+{
+    auto& stack = shared().steppingStack;
+    return stack.empty() ? nullptr : stack.back().routine;
+}
+
+void RoutineNode::StepIfAlive(RoutineBase* routine, uint64_t useId)
+{
+    // Object and id: a completion that arrives after this use ended steps nothing.
+    if (routine->id == useId)
+        routine->Step();
+}
+
+void RoutineNode::OnException(std::exception_ptr error)
+{
+    RoutineBase* root = this;
+    while (root->parent)
+        root = root->parent;
+    Of(root)->Stop(error);
+}
+
+} // namespace Zarn::Tasks::Internal

@@ -1,0 +1,281 @@
+#pragma once
+// The machinery under every routine: the tree links and how they change, the body box, the
+// factory, and the process-wide state the runtime shares (the id counter, the stack of running
+// bodies, the pools). Every routine object is a RoutineNode; RoutineBase keeps its fields
+// private and lets only this class at them, and the rest of the runtime works through it.
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineBase.h"
+#include "Zarn_MainLibrary/Library/Manager/CTask/Internal/StateMachineRef.h"
+#include "Zarn_MainLibrary/Library/Manager/CTask/Internal/TypedPool.h"
+
+namespace Zarn::Tasks::Internal {
+
+class RoutineNode : public RoutineBase {
+public:
+    using State = RoutineBase::State;
+
+    // A running body: its routine and the id of the use it runs for.
+    struct Frame {
+        RoutineBase* routine;
+        uint64_t id;
+    };
+
+    // All process-wide state of the runtime, behind one pointer that is read inline on the
+    // hot paths (a plain load, no guard); the first use makes it.
+    struct Shared {
+        uint64_t nextId = 1;
+        std::vector<Frame> steppingStack;
+        TypedPool<IStateMachineRef> stateMachinePool;
+        TypedPool<RoutineBase> pool;
+        TypedPool<IResumerBase> resumerPool;
+    };
+    static Shared& shared()
+    {
+        if (Shared* s = sharedState) [[likely]]
+            return *s;
+        return MakeShared();
+    }
+
+    static RoutineNode* Of(RoutineBase* routine) { return static_cast<RoutineNode*>(routine); }
+    static const RoutineNode* Of(const RoutineBase* routine) { return static_cast<const RoutineNode*>(routine); }
+
+    // The factory of every routine: a pooled T, child of the routine whose body runs now.
+    template <class T>
+    [[gnu::always_inline]] static T* Get(bool yield)
+    {
+        Shared& state = shared();
+        RoutineBase* newParent = CurrentForNew(state);
+        T* routine = state.pool.template Get<T>();
+        routine->Setup(yield, newParent, state.nextId++);
+        return routine;
+    }
+
+    // The routine whose body runs now, or none.
+    static RoutineBase* Current();
+    // The parent for a new routine: the routine whose step runs now, which must be alive.
+    static RoutineBase* CurrentForNew() { return CurrentForNew(shared()); }
+
+    // Moves this routine from its parent's children to the end of the new parent's, and takes
+    // the new parent's manager.
+    void SetParent(RoutineBase* newParent);
+    // Kills this use with the exception that stopped the tree (or none).
+    void Stop(const std::exception_ptr& error);
+    using RoutineBase::Stop;
+    // Stops the whole tree from its root; the exception reaches the root's stop callback once.
+    void OnException(std::exception_ptr error);
+    static void Release(RoutineBase* routine);
+
+    // The continuation that steps one use of a routine and nothing else.
+    static Continuation StepOf(RoutineBase* routine)
+    {
+        return Continuation(&StepIfAlive, routine, routine->id);
+    }
+    static void StepIfAlive(RoutineBase* routine, uint64_t useId);
+    // Replaces this routine's continuation with a step of one use of another routine.
+    void ContinueWith(Continuation::StepFn step, RoutineBase* target, uint64_t useId)
+    {
+        onFinish.SetDirect(step, target, useId);
+    }
+
+    IStateMachineRef* Body() const { return stateMachine; }
+    bool HasChildren() const { return firstChild != nullptr; }
+    bool AllChildrenFinished() const
+    {
+        for (RoutineBase* child = firstChild; child; child = child->nextSibling)
+            if (child->state != State::Finished)
+                return false;
+        return true;
+    }
+    // The first child, in the order attached, that has finished; or none.
+    RoutineBase* FirstFinishedChild() const
+    {
+        for (RoutineBase* child = firstChild; child; child = child->nextSibling)
+            if (child->state == State::Finished)
+                return child;
+        return nullptr;
+    }
+    size_t ChildCount() const
+    {
+        size_t count = 0;
+        for (RoutineBase* child = firstChild; child; child = child->nextSibling)
+            ++count;
+        return count;
+    }
+    template <class F>
+    void ForEachChild(F&& visit) const
+    {
+        for (RoutineBase* child = firstChild; child; child = child->nextSibling)
+            visit(child);
+    }
+
+protected:
+    RoutineNode() = default;
+
+    void Reset() override;
+    void MarkFinished() { state = State::Finished; }
+    // Makes this routine a root of a manager.
+    void BecomeRoot(RoutineManager* newManager, std::function<void(std::exception_ptr)> stopCallback)
+    {
+        SetParent(nullptr);
+        manager = newManager;
+        onStop = std::move(stopCallback);
+    }
+    // A pooled box holding a copy of the body (moved when given an rvalue).
+    template <class Body>
+    static IStateMachineRef* BoxBody(Body&& body)
+    {
+        auto* box = shared().stateMachinePool.Get<StateMachineRef<std::decay_t<Body>>>();
+        box->value = std::forward<Body>(body);
+        return box;
+    }
+    // Stores a body, giving back the one it replaces.
+    IStateMachineRef* SetBody(IStateMachineRef* box)
+    {
+        IStateMachineRef* old = stateMachine;
+        stateMachine = box;
+        if (old && old != box)
+            GiveBackBox(old);
+        return box;
+    }
+
+private:
+    // RoutineBase's own operations run on the pieces below.
+    friend class RoutineBase;
+
+    static Shared* sharedState;
+    static Shared& MakeShared();
+    static RoutineBase* CurrentForNew(Shared& state);
+    [[noreturn]] static void ThrowDead();
+    void Setup(bool yield, RoutineBase* newParent, uint64_t newId);
+    void AppendChild(RoutineBase* child);
+    void UnlinkChild(RoutineBase* child);
+    void ReleaseChildren()
+    {
+        if (firstChild)
+            ReleaseAllChildren();
+    }
+    // The pieces of RoutineBase::Step, defined beside it.
+    inline void StopChildren();
+    inline void RunBody();
+    inline void ReleaseDeadChildren();
+    inline void Finish();
+    void FinishWithCallback();
+    static void StopLiveChild(RoutineBase* child);
+    static void GiveBackBox(IStateMachineRef* old);
+    static void ReleaseBox(IStateMachineRef* box);
+};
+
+// Every awaited child is released, and its body given back, at the end of its parent's
+// step: that path is inline up to the frame's destruction.
+inline void RoutineNode::Reset()
+{
+    Stop();
+    state = State::NotStarted;
+    SetBody(nullptr);
+    // Released by someone other than its parent (a holder calling Release): leave the
+    // parent's list too, or the parent would later release a new use of this object.
+    SetParent(nullptr);
+    manager = nullptr;
+}
+
+inline void RoutineNode::Release(RoutineBase* routine)
+{
+    if (!routine || routine->IsIdleInPool())
+        return;
+    routine->Reset();
+    shared().pool.Release(routine);
+}
+
+inline void RoutineNode::GiveBackBox(IStateMachineRef* old)
+{
+    if (old->running)
+        old->releasePending = true;
+    else
+        ReleaseBox(old);
+}
+
+inline void RoutineNode::ReleaseBox(IStateMachineRef* box)
+{
+    box->Clear();
+    shared().stateMachinePool.Release(box);
+}
+
+inline void RoutineNode::Stop(const std::exception_ptr& error)
+{
+    id = 0;
+    ReleaseChildren();
+    onFinish.Clear();
+    if (onStop)
+        RunStopCallback(error);
+}
+
+inline RoutineBase* RoutineNode::CurrentForNew(Shared& state)
+{
+    auto& stack = state.steppingStack;
+    if (stack.empty())
+        return nullptr;
+    // A body whose routine was stopped, or released and reused, while it runs is dead too.
+    const Frame& top = stack.back();
+    if (top.routine->id == 0 || top.routine->id != top.id)
+        ThrowDead();
+    return top.routine;
+}
+
+inline void RoutineNode::Setup(bool yield, RoutineBase* newParent, uint64_t newId)
+{
+    id = newId;
+    onFinish.Clear();
+    if (onStop)
+        onStop = nullptr;
+    SetParent(newParent);
+    state = yield ? State::Running : State::NotStarted;
+}
+
+inline void RoutineNode::SetParent(RoutineBase* newParent)
+{
+    if (newParent == parent)
+        return;
+    if (parent)
+        Of(parent)->UnlinkChild(this);
+    parent = newParent;
+    if (!parent) {
+        manager = nullptr;
+        return;
+    }
+    manager = parent->manager;
+    Of(parent)->AppendChild(this);
+}
+
+inline void RoutineNode::AppendChild(RoutineBase* child)
+{
+    child->prevSibling = lastChild;
+    child->nextSibling = nullptr;
+    if (lastChild)
+        lastChild->nextSibling = child;
+    else
+        firstChild = child;
+    lastChild = child;
+}
+
+inline void RoutineNode::UnlinkChild(RoutineBase* child)
+{
+    if (child->prevSibling)
+        child->prevSibling->nextSibling = child->nextSibling;
+    else
+        firstChild = child->nextSibling;
+    if (child->nextSibling)
+        child->nextSibling->prevSibling = child->prevSibling;
+    else
+        lastChild = child->prevSibling;
+    child->prevSibling = nullptr;
+    child->nextSibling = nullptr;
+}
+
+} // namespace Zarn::Tasks::Internal
