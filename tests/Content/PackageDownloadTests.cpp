@@ -81,6 +81,11 @@ struct FaultCase {
     int times;   // a passing fault (2) is retried away; a lasting one (-1) fails the file
 };
 
+void PrintTo(const FaultCase& c, std::ostream* os)
+{
+    *os << c.name << (c.times < 0 ? " for good" : " twice");
+}
+
 std::string FaultName(const ::testing::TestParamInfo<FaultCase>& info)
 {
     return std::string(info.param.name) + (info.param.times < 0 ? "ForGood" : "Twice");
