@@ -97,12 +97,7 @@ protected:
         Engine::Device::ResetForTests();
         Engine::Runtime::I().ResetForTests();
         Engine::Net::HttpClient::ResetForTests();
-        PackageManager::ResetForTests();
-        PackageManager::Settings s;
-        s.persistentRoot = dir / "persistent";
-        s.streamingRoot = dir / "streaming";
-        PackageManager::Configure(s);
-        PackageManager::Initialize();
+        TestSupport::FreshPackageManager(dir);
     }
 
     void TearDown() override

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "Engine/Packages/PackageManager.h"
 #include "Engine/Packages/PackageServices.h"
 
 namespace TestSupport {
@@ -28,6 +29,18 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
 {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A fresh package manager whose device folders (persistent data, built-in copy) are in the folder.
+inline void FreshPackageManager(const std::filesystem::path& dir)
+{
+    using Engine::Packages::PackageManager;
+    PackageManager::ResetForTests();
+    PackageManager::Settings s;
+    s.persistentRoot = dir / "persistent";
+    s.streamingRoot = dir / "streaming";
+    PackageManager::Configure(s);
+    PackageManager::Initialize();
 }
 
 class TestRemote final : public Engine::Packages::IRemoteAddressService {
