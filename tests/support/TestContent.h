@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "Engine/Packages/PackageManager.h"
@@ -41,6 +42,12 @@ inline void FreshPackageManager(const std::filesystem::path& dir)
     s.streamingRoot = dir / "streaming";
     PackageManager::Configure(s);
     PackageManager::Initialize();
+}
+
+inline std::string ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class TestRemote final : public Engine::Packages::IRemoteAddressService {
