@@ -62,7 +62,7 @@ namespace Zarn::Tasks::Internal {
         }
     };
     IStateMachineRef* box = stateMachine;
-    std::vector<Frame>& stack = shared().steppingStack;
+    std::vector<Frame>& stack = Shared().steppingStack;
     stack.push_back({this, id});
     box->running = true;
     Scope scope{stack, box};
@@ -173,16 +173,16 @@ std::vector<RoutineBase*> RoutineBase::Children() const
 
 const Internal::TypedPool<RoutineBase::IStateMachineRef>& RoutineBase::StateMachinePool()
 {
-    return RoutineNode::shared().stateMachinePool;
+    return RoutineNode::Shared().stateMachinePool;
 }
 
-const Internal::TypedPool<RoutineBase>& RoutineBase::RoutinePool() { return RoutineNode::shared().pool; }
+const Internal::TypedPool<RoutineBase>& RoutineBase::RoutinePool() { return RoutineNode::Shared().pool; }
 
-const Internal::TypedPool<IResumerBase>& RoutineBase::ResumerPool() { return RoutineNode::shared().resumerPool; }
+const Internal::TypedPool<IResumerBase>& RoutineBase::ResumerPool() { return RoutineNode::Shared().resumerPool; }
 
 void RoutineBase::ClearPools()
 {
-    RoutineNode::Shared& s = RoutineNode::shared();
+    RoutineNode::SharedState& s = RoutineNode::Shared();
     s.stateMachinePool.Clear();
     s.pool.Clear();
     s.resumerPool.Clear();
@@ -190,7 +190,7 @@ void RoutineBase::ClearPools()
 
 void RoutineBase::Report()
 {
-    RoutineNode::Shared& s = RoutineNode::shared();
+    RoutineNode::SharedState& s = RoutineNode::Shared();
     Engine::Log::Info(fmt::format("stateMachinePool = {}", s.stateMachinePool.Report()));
     Engine::Log::Info(fmt::format("pool = {}", s.pool.Report()));
     Engine::Log::Info(fmt::format("resumerPool = {}", s.resumerPool.Report()));
@@ -198,7 +198,7 @@ void RoutineBase::Report()
 
 void RoutineBase::ResetForTests()
 {
-    RoutineNode::Shared& s = RoutineNode::shared();
+    RoutineNode::SharedState& s = RoutineNode::Shared();
     s.stateMachinePool.ResetForTests();
     s.pool.ResetForTests();
     s.resumerPool.ResetForTests();
