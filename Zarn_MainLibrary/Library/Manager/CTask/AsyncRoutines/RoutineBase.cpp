@@ -5,7 +5,9 @@
 #include <fmt/format.h>
 
 #include "Engine/Core/Log.h"
+#include "Zarn_MainLibrary/Library/Manager/CTask/Internal/CoroutineBody.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/Internal/RoutineNode.h"
+#include "Zarn_MainLibrary/Library/Manager/CTask/Internal/TaskRoutine.h"
 
 namespace Zarn::Tasks {
 
@@ -44,6 +46,13 @@ void RoutineBase::Step()
 } // namespace Zarn::Tasks
 
 namespace Zarn::Tasks::Internal {
+
+// Nearly every body is a coroutine frame, and most routines a step releases are tasks without
+// a result (the yield tasks of waits and resumers). With both types made here, the compiler
+// sees them while it builds the step, and calls their MoveNext, Clear and Reset directly
+// (after checking the object's type) rather than through the virtual table.
+template class StateMachineRef<CoroutineBody>;
+template class TaskRoutine<void>;
 
 [[gnu::always_inline]] inline void RoutineNode::RunBody()
 {
@@ -128,6 +137,14 @@ namespace Zarn::Tasks::Internal {
 
 // The rarer cases of a step, kept out of its path so that the common one stays short.
 [[gnu::noinline]] void RoutineNode::StopLiveChild(RoutineBase* child) { child->Stop(); }
+
+// Beside Step, which it calls directly: every continuation of an await runs through here.
+void RoutineNode::StepIfAlive(RoutineBase* routine, uint64_t useId)
+{
+    // Object and id: a completion that arrives after this use ended steps nothing.
+    if (routine->id == useId)
+        routine->Step();
+}
 
 [[gnu::noinline]] void RoutineNode::FinishWithCallback()
 {

@@ -23,13 +23,6 @@ RoutineBase* RoutineNode::Current()
     return stack.empty() ? nullptr : stack.back().routine;
 }
 
-void RoutineNode::StepIfAlive(RoutineBase* routine, uint64_t useId)
-{
-    // Object and id: a completion that arrives after this use ended steps nothing.
-    if (routine->id == useId)
-        routine->Step();
-}
-
 void RoutineNode::OnException(std::exception_ptr error)
 {
     RoutineBase* root = this;

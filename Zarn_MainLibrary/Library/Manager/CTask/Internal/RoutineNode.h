@@ -45,7 +45,7 @@ public:
 
     // The factory of every routine: a pooled T, child of the routine whose body runs now.
     template <class T>
-    [[gnu::always_inline]] static T* Get(bool yield)
+    static T* Get(bool yield)
     {
         SharedState& state = Shared();
         RoutineBase* newParent = CurrentForNew(state);
@@ -115,7 +115,9 @@ public:
 protected:
     RoutineNode() = default;
 
-    void Reset() override;
+    // Defined below. Every routine object is a TaskRoutine, whose Reset runs this one; a node
+    // alone is never made.
+    void Reset() override = 0;
     void MarkFinished() { state = State::Finished; }
     // Makes this routine a root of a manager.
     void BecomeRoot(RoutineManager* newManager, std::function<void(std::exception_ptr)> stopCallback)
