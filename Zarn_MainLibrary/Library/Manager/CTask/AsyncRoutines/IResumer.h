@@ -30,8 +30,13 @@ template <class T>
 class ResumerInterface : public IResumerBase {
 public:
     virtual void Reset() = 0;
-    // The pooled resumer behind this interface, or none: only those can be awaited.
-    virtual Resumer<T>* AsPooled() { return nullptr; }
+    // The pooled resumer behind this interface, or none: only those can be awaited. A plain
+    // field, set by the pooled resumer itself, so that every await of a resumer reads it
+    // without a call.
+    Resumer<T>* AsPooled() const { return pooled; }
+
+protected:
+    Resumer<T>* pooled = nullptr;
 };
 
 } // namespace Internal

@@ -7,7 +7,6 @@
 #include "Engine/Core/Log.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/Internal/CoroutineBody.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/Internal/RoutineNode.h"
-#include "Zarn_MainLibrary/Library/Manager/CTask/Internal/TaskRoutine.h"
 
 namespace Zarn::Tasks {
 
@@ -47,12 +46,10 @@ void RoutineBase::Step()
 
 namespace Zarn::Tasks::Internal {
 
-// Nearly every body is a coroutine frame, and most routines a step releases are tasks without
-// a result (the yield tasks of waits and resumers). With both types made here, the compiler
-// sees them while it builds the step, and calls their MoveNext, Clear and Reset directly
-// (after checking the object's type) rather than through the virtual table.
+// Nearly every body is a coroutine frame. With the box of that body made here, the compiler
+// sees it while it builds the step, and calls its MoveNext and Clear directly (after checking
+// the box's type) rather than through the virtual table.
 template class StateMachineRef<CoroutineBody>;
-template class TaskRoutine<void>;
 
 [[gnu::always_inline]] inline void RoutineNode::RunBody()
 {
