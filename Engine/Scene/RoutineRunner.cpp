@@ -23,6 +23,13 @@ struct Runner {
     std::vector<Entry> entries;
     uint64_t nextId = 1;
     uint64_t pump = 0;
+    // At the end of the process the routines still waiting go with their frames.
+    ~Runner()
+    {
+        for (auto& e : entries)
+            if (!e.running)
+                e.handle.destroy();
+    }
 };
 
 Runner& runner()
