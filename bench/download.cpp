@@ -1,11 +1,13 @@
 // Downloading a package of a few hundred bundles (about 200 MB) from zarn-serve on the loopback
 // with 10 transfers at once, against the curl command-line tool fetching the same files with
-// the same parallelism in the same run. The package is generated into a temporary folder.
-// Prints the wall-time ratio (package manager / curl); the goal is at most 1.1.
+// the same parallelism into files in the same run. The package manager runs in a frame loop as
+// fast as frames go and in one paced at 60 frames a second. The package is generated into a
+// temporary folder. Prints the wall-time ratios (package manager / curl; the goal is at most
+// 1.1 in both loops), the connections each used, and the server's own throughput (curl
+// fetching the same files into /dev/null), which must stay well above the clients' so that
+// they are what is measured.
 #include <benchmark/benchmark.h>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +28,7 @@
 #include "Engine/Packages/PackageBuilder.h"
 #include "Engine/Packages/PackageManager.h"
 #include "Engine/Scene/Runtime.h"
+#include "Tools/zarn-serve/ContentServer.h"
 
 namespace fs = std::filesystem;
 using namespace Engine::Packages;
@@ -42,30 +45,34 @@ struct Remote final : IRemoteAddressService {
     std::string GetRemoteFallbackURL(const std::string& f) override { return base + "/" + f; }
 };
 
+struct Figures {
+    std::vector<double> seconds;
+    int connections = 0;   // of the last run
+};
+
 struct World {
     fs::path dir;
     PackageManifest manifest;
-    pid_t server = -1;
+    std::unique_ptr<Zarn::Tools::ContentServer> server;
     std::string url;
-    std::vector<double> ours, curl;
+    Figures ours, ours60, curl, serverOnly;
 
     World()
     {
         dir = fs::temp_directory_path() / fmt::format("zarn-bench-download-{}", ::getpid());
         fs::remove_all(dir);
         Generate();
-        StartServer();
+        server = std::make_unique<Zarn::Tools::ContentServer>(dir / "server");
+        int port = server->Start(0);
+        url = fmt::format("http://127.0.0.1:{}/DefaultPackage", port);
         // One untimed pass of each, so that both start from the same warm page cache.
-        RunCurl();
-        RunOurs();
+        RunCurl(false);
+        RunOurs(0);
     }
 
     ~World()
     {
-        if (server > 0) {
-            ::kill(server, SIGTERM);
-            ::waitpid(server, nullptr, 0);
-        }
+        server->Stop();
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
@@ -92,40 +99,18 @@ struct World {
         fs::remove_all(source);
     }
 
-    void StartServer()
-    {
-        int fds[2];
-        if (::pipe(fds) != 0)
-            throw std::runtime_error("pipe");
-        std::string exe = ZARN_BINARY_DIR "/Tools/zarn-serve/zarn-serve";
-        std::string folder = (dir / "server").string();
-        server = ::fork();
-        if (server == 0) {
-            ::dup2(fds[1], 1);
-            ::close(fds[0]);
-            ::close(fds[1]);
-            ::execl(exe.c_str(), exe.c_str(), folder.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        FILE* out = ::fdopen(fds[0], "r");
-        char line[128] = {0};
-        int port = 0;
-        if (!std::fgets(line, sizeof line, out) || std::sscanf(line, "listening 127.0.0.1:%d", &port) != 1)
-            throw std::runtime_error("zarn-serve did not start");
-        std::fclose(out);
-        url = fmt::format("http://127.0.0.1:{}/DefaultPackage", port);
-    }
-
     void ClearDownloads()
     {
         fs::remove_all(dir / "persistent");
         fs::remove_all(dir / "curl");
     }
 
-    double RunOurs()
+    // framesPerSecond 0: frames as fast as they go (a short pause between them).
+    double RunOurs(int framesPerSecond)
     {
         ClearDownloads();
+        // Each run is a launch of its own, with no connection left from the one before.
+        Engine::Net::HttpClient::ResetForTests();
         Engine::Runtime::I().ResetForTests();
         PackageManager::ResetForTests();
         PackageManager::Settings s;
@@ -137,10 +122,19 @@ struct World {
         auto remote = std::make_shared<Remote>();
         remote->base = url;
         auto init = package->InitializeAsync(InitializeParameters::Host(nullptr, std::make_shared<BuiltinFileQuery>(), remote));
+        using Clock = std::chrono::steady_clock;
+        auto frame = framesPerSecond > 0 ? std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / framesPerSecond))
+                                         : Clock::duration(std::chrono::microseconds(200));
+        // The operation is done in the frame that delivers its end; the wait for the next
+        // frame does not count.
         auto update = [&](const std::shared_ptr<PackageOperation>& op) {
+            auto next = Clock::now();
             while (!op->isDone()) {
                 Engine::Runtime::I().Step();
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                if (op->isDone())
+                    break;
+                next += frame;
+                std::this_thread::sleep_until(next);
             }
             if (!op->Succeeded())
                 throw std::runtime_error(op->Error());
@@ -151,14 +145,17 @@ struct World {
         auto downloader = package->CreateResourceDownloader("Main", Parallel, 3, 60);
         if (downloader->TotalDownloadCount() != FileCount)
             throw std::runtime_error("unexpected download count");
-        auto start = std::chrono::steady_clock::now();
+        int connectionsBefore = server->connections();
+        auto start = Clock::now();
         downloader->BeginDownload();
-        // A frame loop that does nothing else: about 1000 frames a second.
         update(downloader);
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        (framesPerSecond > 0 ? ours60 : ours).connections = server->connections() - connectionsBefore;
+        return seconds;
     }
 
-    double RunCurl()
+    // Into files as the package manager does, or into /dev/null to see what the server gives.
+    double RunCurl(bool discard)
     {
         ClearDownloads();
         fs::create_directories(dir / "curl");
@@ -166,16 +163,18 @@ struct World {
         {
             std::ofstream cfg(config);
             for (const auto& b : manifest.bundles)
-                cfg << "url = \"" << url << "/" << b.fileName << "\"\noutput = \"" << (dir / "curl" / b.fileName).string()
-                    << "\"\n";
+                cfg << "url = \"" << url << "/" << b.fileName << "\"\noutput = \""
+                    << (discard ? std::string("/dev/null") : (dir / "curl" / b.fileName).string()) << "\"\n";
         }
         std::string command = fmt::format("curl --no-progress-meter --fail --parallel --parallel-max {} -K {}",
             Parallel, config.string());
+        int connectionsBefore = server->connections();
         auto start = std::chrono::steady_clock::now();
         int rc = std::system(command.c_str());
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (rc != 0)
             throw std::runtime_error("curl failed");
+        (discard ? serverOnly : curl).connections = server->connections() - connectionsBefore;
         return seconds;
     }
 };
@@ -188,11 +187,17 @@ double Median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-void BM_PackageDownloader(benchmark::State& state)
+double Best(const std::vector<double>& v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+template <class Run>
+void Measure(benchmark::State& state, Figures& figures, Run run)
 {
     for (auto _ : state) {
-        double s = world->RunOurs();
-        world->ours.push_back(s);
+        double s = run();
+        figures.seconds.push_back(s);
         state.SetIterationTime(s);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(TotalBytes));
@@ -200,16 +205,28 @@ void BM_PackageDownloader(benchmark::State& state)
 
 void BM_CurlParallel(benchmark::State& state)
 {
-    for (auto _ : state) {
-        double s = world->RunCurl();
-        world->curl.push_back(s);
-        state.SetIterationTime(s);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(TotalBytes));
+    Measure(state, world->curl, [] { return world->RunCurl(false); });
+}
+
+void BM_PackageDownloader(benchmark::State& state)
+{
+    Measure(state, world->ours, [] { return world->RunOurs(0); });
+}
+
+void BM_PackageDownloader60fps(benchmark::State& state)
+{
+    Measure(state, world->ours60, [] { return world->RunOurs(60); });
+}
+
+void BM_ServerOnly(benchmark::State& state)
+{
+    Measure(state, world->serverOnly, [] { return world->RunCurl(true); });
 }
 
 BENCHMARK(BM_CurlParallel)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackageDownloader)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PackageDownloader60fps)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ServerOnly)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -220,9 +237,22 @@ int main(int argc, char** argv)
     world = &w;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (!w.ours.empty() && !w.curl.empty())
-        std::printf("download of %d files (%zu MB), %d at once: package manager %.3f s, curl %.3f s, ratio %.3f\n",
-            FileCount, TotalBytes >> 20, Parallel, Median(w.ours), Median(w.curl), Median(w.ours) / Median(w.curl));
+    auto row = [&](const char* name, const Figures& f) {
+        if (f.seconds.empty() || w.curl.seconds.empty())
+            return;
+        std::printf("%-28s median %.3f s (ratio %.3f), best %.3f s (ratio %.3f), %d connections\n", name,
+            Median(f.seconds), Median(f.seconds) / Median(w.curl.seconds), Best(f.seconds),
+            Best(f.seconds) / Best(w.curl.seconds), f.connections);
+    };
+    std::printf("download of %d files (%zu MB), %d at once, against curl into files:\n", FileCount, TotalBytes >> 20,
+        Parallel);
+    row("curl into files", w.curl);
+    row("package manager, free frames", w.ours);
+    row("package manager, 60 fps", w.ours60);
+    if (!w.serverOnly.seconds.empty())
+        std::printf("zarn-serve throughput (curl into /dev/null): median %.0f MB/s, best %.0f MB/s\n",
+            static_cast<double>(TotalBytes >> 20) / Median(w.serverOnly.seconds),
+            static_cast<double>(TotalBytes >> 20) / Best(w.serverOnly.seconds));
     Engine::Net::HttpClient::ResetForTests();
     PackageManager::ResetForTests();
     world = nullptr;

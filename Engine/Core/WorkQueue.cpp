@@ -39,6 +39,15 @@ void WorkQueue::Run(std::function<void()> work, std::function<void()> done)
     wake_.notify_one();
 }
 
+void WorkQueue::Post(std::function<void()> work)
+{
+    {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back({std::move(work), nullptr});
+    }
+    wake_.notify_one();
+}
+
 void WorkQueue::Worker()
 {
     for (;;) {
@@ -56,7 +65,8 @@ void WorkQueue::Worker()
             job.work();
         std::lock_guard lock(mutex_);
         --running_;
-        finished_.push_back(std::move(job.done));
+        if (job.done)
+            finished_.push_back(std::move(job.done));
     }
 }
 
@@ -68,8 +78,7 @@ size_t WorkQueue::Pump()
         ready.swap(finished_);
     }
     for (auto& done : ready)
-        if (done)
-            Runtime::Guard(done);
+        Runtime::Guard(done);
     return ready.size();
 }
 

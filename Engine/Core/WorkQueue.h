@@ -16,6 +16,9 @@ public:
     static WorkQueue& I();
 
     void Run(std::function<void()> work, std::function<void()> done);
+    // Runs the work on a worker thread with nothing handed back to the main thread; any
+    // thread may post (the work itself tells whoever waits for it).
+    void Post(std::function<void()> work);
     // Runs the completions that have arrived; returns how many ran.
     size_t Pump();
     // Jobs queued or running, and completions not yet delivered.

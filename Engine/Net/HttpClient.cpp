@@ -2,24 +2,22 @@
 
 #include <curl/curl.h>
 #include <pthread.h>
-#include <fmt/format.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
 #include <cstdio>
-#include <cstring>
+#include <list>
 #include <mutex>
-#include <span>
+#include <random>
 #include <thread>
 #include <unordered_map>
 
+#include "Engine/Core/WorkQueue.h"
+#include "Engine/Net/Internal/FileSink.h"
+#include "Engine/Net/Internal/Transfer.h"
 #include "Engine/Scene/Runtime.h"
-#include "Engine/Text/Hex.h"
 
 namespace Engine::Net {
 namespace {
@@ -32,69 +30,6 @@ std::atomic<uint64_t> g_nextId{1};
 // How long the worker sleeps at most when nothing happens; bounds how late a stall is noticed.
 constexpr long kIdlePollMs = 50;
 
-std::string SecondsText(double seconds)
-{
-    return fmt::format("{:g}", seconds);
-}
-
-// The file a transfer streams into. The worker writes; the main thread may close it at any
-// moment (abort), after which no byte reaches the disk.
-struct FileSink {
-    std::mutex mutex;
-    std::string path;
-    FILE* file = nullptr;
-    int error = 0;            // errno of the first failed write or close
-    bool closed = false;
-
-    explicit FileSink(std::string p) : path(std::move(p)) {}
-
-    bool Open()
-    {
-        file = std::fopen(path.c_str(), "wb");
-        if (!file)
-            error = errno;
-        return file != nullptr;
-    }
-
-    size_t Write(const char* data, size_t size)
-    {
-        std::lock_guard lock(mutex);
-        if (closed || !file)
-            return 0;
-        size_t n = std::fwrite(data, 1, size, file);
-        if (n < size && error == 0)
-            error = errno ? errno : EIO;
-        return n;
-    }
-
-    // Closes the file and keeps it only when asked and when everything reached the disk.
-    // Returns whether the file was kept.
-    bool Close(bool keep)
-    {
-        std::lock_guard lock(mutex);
-        if (closed)
-            return false;
-        closed = true;
-        bool kept = keep && error == 0;
-        if (file) {
-            if (std::fclose(file) != 0) {
-                if (error == 0)
-                    error = errno ? errno : EIO;
-                kept = false;
-            }
-            file = nullptr;
-        }
-        if (!kept)
-            std::remove(path.c_str());
-        return kept;
-    }
-
-    std::string ErrorText() const
-    {
-        return fmt::format("cannot write {}: {}", path, std::strerror(error ? error : EIO));
-    }
-};
-
 struct Progress {
     uint64_t received = 0;
     int64_t expected = -1;
@@ -105,44 +40,42 @@ struct Done {
     HttpResponse response;
 };
 
+// The checks of downloaded files run on the work queue and hand their outcome back to the
+// worker here. It outlives the worker, so a check that ends after a reset finds it closed.
+struct CheckBox {
+    std::mutex mutex;
+    bool closed = false;
+    CURLM* multi = nullptr;
+    std::vector<std::pair<uint64_t, Status>> results;
+
+    // False when the worker has gone.
+    bool Push(uint64_t id, Status outcome)
+    {
+        std::lock_guard lock(mutex);
+        if (closed)
+            return false;
+        results.emplace_back(id, std::move(outcome));
+        curl_multi_wakeup(multi);
+        return true;
+    }
+};
+
+// What the worker counts of a group of transfers.
+struct GroupState {
+    int running = 0;
+    int retrying = 0;
+    int members = 0;
+};
+
 } // namespace
 
 struct HttpClient::Impl {
-    // One transfer as the worker sees it.
-    struct Transfer {
-        Impl* impl = nullptr;
-        uint64_t id = 0;
-        CURL* easy = nullptr;
-        curl_slist* headers = nullptr;
-        std::string url;
-        std::string method;
-        std::string requestBody;
-        std::vector<std::pair<std::string, std::string>> requestHeaders;
-        double timeoutSeconds = 0;
-        double stallSeconds = 0;
-        std::shared_ptr<FileSink> sink;
-        std::string body;
-        std::string reason;
-        uint64_t received = 0;
-        Clock::time_point lastActivity;
-        char errbuf[CURL_ERROR_SIZE] = {};
-
-        ~Transfer()
-        {
-            if (easy)
-                curl_easy_cleanup(easy);
-            if (headers)
-                curl_slist_free_all(headers);
-        }
-    };
-
+    // Main thread only.
     struct Entry {
         std::shared_ptr<HttpOperation> op;
         std::shared_ptr<FileSink> sink;
         bool aborted = false;
     };
-
-    // Main thread only.
     std::unordered_map<uint64_t, Entry> entries;
     std::vector<uint64_t> aborted;
 
@@ -157,12 +90,20 @@ struct HttpClient::Impl {
 
     // Worker only (the multi handle's wake-up may be called from any thread).
     CURLM* multi = nullptr;
+    std::shared_ptr<CheckBox> checks = std::make_shared<CheckBox>();
     std::unordered_map<uint64_t, std::unique_ptr<Transfer>> running;
+    std::list<std::unique_ptr<Transfer>> waiting;   // in the order sent; retries at the back
+    std::unordered_map<uint64_t, std::unique_ptr<Transfer>> checking;
+    std::unordered_map<const TransferGroup*, GroupState> groups;
+    bool startAgain = false;
+    Clock::time_point nextDue = Clock::time_point::max();
+    std::minstd_rand random{std::random_device{}()};
     std::thread worker;
 
     Impl()
     {
         multi = curl_multi_init();
+        checks->multi = multi;
         worker = std::thread([this] { Run(); });
     }
 
@@ -172,13 +113,13 @@ struct HttpClient::Impl {
             std::lock_guard lock(mutex);
             stop = true;
         }
+        {
+            std::lock_guard lock(checks->mutex);
+            checks->closed = true;
+        }
         curl_multi_wakeup(multi);
         worker.join();
         curl_multi_cleanup(multi);
-        // Files of transfers that never reached the worker.
-        for (auto& t : adds)
-            if (t->sink)
-                t->sink->Close(false);
     }
 
     void Queue(std::unique_ptr<Transfer> t)
@@ -213,22 +154,35 @@ struct HttpClient::Impl {
     void Run()
     {
         while (TakeCommands()) {
+            StartDue();
             int still = 0;
             curl_multi_perform(multi, &still);
             Harvest();
             CheckStalls();
+            TakeChecks();
+            StartDue();
             int ignored = 0;
             curl_multi_poll(multi, nullptr, 0, static_cast<int>(PollTimeoutMs()), &ignored);
         }
+        // Shutdown: files keep what a resumable transfer has received, the others go.
         for (auto& [id, t] : running) {
             curl_multi_remove_handle(multi, t->easy);
+            t->EndAttempt();
             if (t->sink)
-                t->sink->Close(false);
+                t->sink->Close(FileSink::End::Partial);
         }
+        for (auto& t : waiting)
+            if (t->sink)
+                t->sink->Close(FileSink::End::Partial);
+        for (auto& [id, t] : checking)
+            if (t->sink && !t->sink->resumes())
+                std::remove(t->sink->path().c_str());
         running.clear();
+        waiting.clear();
+        checking.clear();
     }
 
-    // Starts queued transfers and drops aborted ones. Returns false when the worker must stop.
+    // Queues new transfers and drops aborted ones. Returns false when the worker must stop.
     bool TakeCommands()
     {
         std::vector<std::unique_ptr<Transfer>> newOnes;
@@ -240,124 +194,118 @@ struct HttpClient::Impl {
             newOnes.swap(adds);
             gone.swap(aborts);
         }
-        for (auto& t : newOnes)
-            Start(std::move(t));
+        auto now = Clock::now();
+        for (auto& t : newOnes) {
+            t->notBefore = now;
+            if (t->group)
+                ++groups[t->group.get()].members;
+            waiting.push_back(std::move(t));
+            startAgain = true;
+        }
         for (uint64_t id : gone)
             Drop(id);
         return true;
     }
 
-    void Start(std::unique_ptr<Transfer> t)
+    GroupState* GroupOf(const Transfer& t)
     {
-        if (!Configure(*t)) {
-            Finish(*t, CURLE_FAILED_INIT, false);
-            return;
+        return t.group ? &groups[t.group.get()] : nullptr;
+    }
+
+    // The transfer leaves the worker: its group forgets it.
+    std::unique_ptr<Transfer> Leave(std::unique_ptr<Transfer> t)
+    {
+        if (auto* g = GroupOf(*t)) {
+            if (t->retryPending)
+                --g->retrying;
+            t->retryPending = false;
+            if (--g->members == 0)
+                groups.erase(t->group.get());
         }
-        t->lastActivity = Clock::now();
-        if (curl_multi_add_handle(multi, t->easy) != CURLM_OK) {
-            Finish(*t, CURLE_FAILED_INIT, false);
-            return;
-        }
-        uint64_t id = t->id;
-        running.emplace(id, std::move(t));
+        return t;
     }
 
     void Drop(uint64_t id)
     {
-        auto it = running.find(id);
-        if (it == running.end())
-            return;
-        curl_multi_remove_handle(multi, it->second->easy);
-        if (it->second->sink)
-            it->second->sink->Close(false);
-        running.erase(it);
-    }
-
-    bool Configure(Transfer& t)
-    {
-        t.easy = curl_easy_init();
-        if (!t.easy)
-            return false;
-        CURL* e = t.easy;
-        curl_easy_setopt(e, CURLOPT_URL, t.url.c_str());
-        curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t.errbuf);
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https,file");
-        // A server may redirect to another server, never to a file on this device.
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_BUFFERSIZE, 128L * 1024);
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &Impl::OnBody);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &Impl::OnHeader);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, &t);
-        if (t.timeoutSeconds > 0)
-            curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(t.timeoutSeconds * 1000)));
-        for (const auto& [name, value] : t.requestHeaders)
-            t.headers = curl_slist_append(t.headers, (name + ": " + value).c_str());
-        if (t.headers)
-            curl_easy_setopt(e, CURLOPT_HTTPHEADER, t.headers);
-        ConfigureMethod(t);
-        return true;
-    }
-
-    static void ConfigureMethod(Transfer& t)
-    {
-        CURL* e = t.easy;
-        if (t.method == "GET")
-            return;
-        if (t.method == "HEAD") {
-            curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        if (auto it = running.find(id); it != running.end()) {
+            auto t = std::move(it->second);
+            running.erase(it);
+            curl_multi_remove_handle(multi, t->easy);
+            t->EndAttempt();
+            if (auto* g = GroupOf(*t))
+                --g->running;
+            startAgain = true;
+            Leave(std::move(t));
             return;
         }
-        if (t.method != "POST")
-            curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, t.method.c_str());
-        if (t.method == "POST" || !t.requestBody.empty()) {
-            curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t.requestBody.size()));
-            curl_easy_setopt(e, CURLOPT_POSTFIELDS, t.requestBody.data());
+        if (auto it = checking.find(id); it != checking.end()) {
+            Leave(std::move(it->second));
+            checking.erase(it);
+            return;
         }
-    }
-
-    static size_t OnHeader(char* data, size_t size, size_t count, void* user)
-    {
-        auto& t = *static_cast<Transfer*>(user);
-        size_t n = size * count;
-        t.lastActivity = Clock::now();
-        std::string_view line(data, n);
-        if (line.starts_with("HTTP/")) {
-            // "HTTP/1.1 404 Not Found": the reason phrase follows the second blank.
-            t.reason.clear();
-            size_t first = line.find(' ');
-            size_t second = first == line.npos ? line.npos : line.find(' ', first + 1);
-            if (second != line.npos) {
-                auto reason = line.substr(second + 1);
-                while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n'))
-                    reason.remove_suffix(1);
-                t.reason = std::string(reason);
+        for (auto it = waiting.begin(); it != waiting.end(); ++it)
+            if ((*it)->id == id) {
+                Leave(std::move(*it));
+                waiting.erase(it);
+                startAgain = true;
+                return;
             }
-        }
-        return n;
     }
 
-    static size_t OnBody(char* data, size_t size, size_t count, void* user)
+    // Starts every waiting transfer whose time has come and whose group has a free slot.
+    void StartDue()
     {
-        auto& t = *static_cast<Transfer*>(user);
-        size_t n = size * count;
-        t.lastActivity = Clock::now();
-        if (t.sink) {
-            if (t.sink->Write(data, n) != n)
-                return 0;
-        } else {
-            t.body.append(data, n);
+        auto now = Clock::now();
+        if (!startAgain && now < nextDue)
+            return;
+        startAgain = false;
+        nextDue = Clock::time_point::max();
+        for (auto it = waiting.begin(); it != waiting.end();) {
+            Transfer& t = **it;
+            if (t.notBefore > now) {
+                nextDue = std::min(nextDue, t.notBefore);
+                ++it;
+                continue;
+            }
+            if (auto* g = GroupOf(t)) {
+                bool full = g->running >= t.group->slots();
+                bool held = t.attempts == 0 && g->retrying > 0;
+                if (full || held) {
+                    ++it;
+                    continue;
+                }
+            }
+            auto owned = std::move(*it);
+            it = waiting.erase(it);
+            Launch(std::move(owned));
         }
-        t.received += n;
-        curl_off_t expected = -1;
-        curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
-        std::lock_guard lock(t.impl->mutex);
-        t.impl->progress[t.id] = Progress{t.received, static_cast<int64_t>(expected)};
-        return n;
+    }
+
+    void Launch(std::unique_ptr<Transfer> t)
+    {
+        auto* g = GroupOf(*t);
+        if (t->retryPending) {
+            t->retryPending = false;
+            --g->retrying;
+            // Transfers held back behind the retry may go now.
+            startAgain = true;
+        }
+        uint64_t id = t->id;
+        auto begun = t->Begin([this, id](uint64_t received, int64_t expected) {
+            std::lock_guard lock(mutex);
+            progress[id] = Progress{received, expected};
+        });
+        if (begun && curl_multi_add_handle(multi, t->easy) != CURLM_OK)
+            begun = Fail("cannot start a transfer");
+        if (!begun) {
+            // A file that cannot be opened here will not open on a retry either.
+            t->EndAttempt();
+            Deliver(std::move(t), std::move(begun));
+            return;
+        }
+        if (g)
+            ++g->running;
+        running.emplace(id, std::move(t));
     }
 
     void Harvest()
@@ -368,8 +316,7 @@ struct HttpClient::Impl {
                 continue;
             Transfer* t = nullptr;
             curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, &t);
-            CURLcode code = msg->data.result;
-            Complete(t->id, code, false);
+            Ended(t->id, msg->data.result, false);
         }
     }
 
@@ -381,24 +328,27 @@ struct HttpClient::Impl {
             if (t->stallSeconds > 0 && now - t->lastActivity > std::chrono::duration<double>(t->stallSeconds))
                 stalled.push_back(id);
         for (uint64_t id : stalled)
-            Complete(id, CURLE_OK, true);
+            Ended(id, CURLE_OK, true);
     }
 
     long PollTimeoutMs() const
     {
         auto now = Clock::now();
         long wait = kIdlePollMs;
-        for (const auto& [id, t] : running) {
-            if (t->stallSeconds <= 0)
-                continue;
-            auto due = t->lastActivity + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(t->stallSeconds));
+        auto until = [&](Clock::time_point due) {
             long ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(due - now).count()) + 1;
             wait = std::clamp(ms, 1L, wait);
-        }
+        };
+        for (const auto& [id, t] : running)
+            if (t->stallSeconds > 0)
+                until(t->lastActivity + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(t->stallSeconds)));
+        if (nextDue != Clock::time_point::max())
+            until(nextDue);
         return wait;
     }
 
-    void Complete(uint64_t id, CURLcode code, bool stalled)
+    // An attempt has ended: its slot is free for the next transfer at once.
+    void Ended(uint64_t id, CURLcode code, bool stalled)
     {
         auto it = running.find(id);
         if (it == running.end())
@@ -406,44 +356,104 @@ struct HttpClient::Impl {
         std::unique_ptr<Transfer> t = std::move(it->second);
         running.erase(it);
         curl_multi_remove_handle(multi, t->easy);
-        Finish(*t, code, stalled);
+        startAgain = true;
+        auto* g = GroupOf(*t);
+        if (g)
+            --g->running;
+        Status outcome = t->Outcome(code, stalled);
+        t->EndAttempt();
+        if (outcome && t->sink && !t->sink->Close(FileSink::End::Whole))
+            outcome = Fail(t->sink->ErrorText());
+        if (!outcome) {
+            if (g && t->Busy())
+                t->group->Lower(g->running);
+            if (t->sink)
+                t->sink->Close(t->RefusedRange() ? FileSink::End::Remove : FileSink::End::Partial);
+            RetryOrDeliver(std::move(t), std::move(outcome));
+            return;
+        }
+        if (t->sink && t->verify) {
+            Check(std::move(t));
+            return;
+        }
+        Deliver(std::move(t), std::move(outcome));
     }
 
-    void Finish(Transfer& t, CURLcode code, bool stalled)
+    // Checks the file on the work queue; the transfer waits in `checking` meanwhile.
+    void Check(std::unique_ptr<Transfer> t)
     {
+        auto box = checks;
+        auto sink = t->sink;
+        auto verify = t->verify;
+        uint64_t id = t->id;
+        checking.emplace(id, std::move(t));
+        WorkQueue::I().Post([box, sink, verify, id] {
+            Status outcome = Ok();
+            try {
+                outcome = verify(sink->path());
+            } catch (const std::exception& e) {
+                outcome = Fail(e.what());
+            }
+            bool failed = !outcome;
+            if (!box->Push(id, std::move(outcome)) && (failed || !sink->resumes()))
+                std::remove(sink->path().c_str());
+        });
+    }
+
+    void TakeChecks()
+    {
+        std::vector<std::pair<uint64_t, Status>> results;
+        {
+            std::lock_guard lock(checks->mutex);
+            results.swap(checks->results);
+        }
+        for (auto& [id, outcome] : results) {
+            auto it = checking.find(id);
+            if (it == checking.end()) {
+                continue;   // aborted meanwhile
+            }
+            auto t = std::move(it->second);
+            checking.erase(it);
+            if (outcome) {
+                Deliver(std::move(t), std::move(outcome));
+                continue;
+            }
+            // A body that fails its check is of no use, not even to resume from.
+            std::remove(t->sink->path().c_str());
+            RetryOrDeliver(std::move(t), std::move(outcome));
+        }
+    }
+
+    void RetryOrDeliver(std::unique_ptr<Transfer> t, Status outcome)
+    {
+        if (t->attempts > t->retry.retries) {
+            Deliver(std::move(t), std::move(outcome));
+            return;
+        }
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        double delay = t->retry.DelayBefore(t->attempts, t->retryAfterSeconds, unit(random));
+        t->notBefore = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(delay));
+        if (auto* g = GroupOf(*t)) {
+            t->retryPending = true;
+            ++g->retrying;
+        }
+        waiting.push_back(std::move(t));
+        startAgain = true;
+    }
+
+    void Deliver(std::unique_ptr<Transfer> t, Status outcome)
+    {
+        t = Leave(std::move(t));
         HttpResponse r;
-        r.received = t.received;
-        if (t.easy)
-            curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
-        std::string error = ErrorText(t, code, stalled, r);
-        if (t.sink && !t.sink->Close(error.empty()) && error.empty())
-            error = t.sink->ErrorText();
-        if (!error.empty())
-            r.outcome = Fail(std::move(error));
-        if (!t.sink)
-            r.body = std::move(t.body);
-        Post(Done{t.id, std::move(r)});
-    }
-
-    static std::string ErrorText(const Transfer& t, CURLcode code, bool stalled, HttpResponse& r)
-    {
-        if (stalled) {
-            r.timedOut = true;
-            return fmt::format("timed out: no data for {} s", SecondsText(t.stallSeconds));
-        }
-        if (code == CURLE_OPERATION_TIMEDOUT) {
-            r.timedOut = true;
-            if (t.timeoutSeconds > 0)
-                return fmt::format("timed out after {} s", SecondsText(t.timeoutSeconds));
-            return fmt::format("timed out: {}", t.errbuf[0] ? t.errbuf : curl_easy_strerror(code));
-        }
-        if (code == CURLE_WRITE_ERROR && t.sink)
-            return t.sink->ErrorText();
-        if (code != CURLE_OK)
-            return t.errbuf[0] ? std::string(t.errbuf) : std::string(curl_easy_strerror(code));
-        if (r.status >= 400)
-            return t.reason.empty() ? fmt::format("HTTP {}", r.status) : fmt::format("HTTP {} {}", r.status, t.reason);
-        return {};
+        r.status = t->status;
+        r.received = t->received;
+        r.resumedFrom = t->resumedFrom;
+        r.attempts = t->attempts;
+        r.timedOut = !outcome && t->timedOut;
+        r.outcome = std::move(outcome);
+        if (!t->sink)
+            r.body = std::move(t->body);
+        Post(Done{t->id, std::move(r)});
     }
 };
 
@@ -457,9 +467,19 @@ HttpClient& HttpClient::I()
 
 HttpClient::HttpClient()
 {
+    // The checks of downloaded files run there: it must outlive this client.
+    (void)WorkQueue::I();
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    pumpToken_ = Runtime::I().AddServicePump(FramePhase::Async, [this] { Pump(); });
+    EnsurePump();
     pthread_atfork(nullptr, nullptr, &HttpClient::ForgetAfterFork);
+}
+
+void HttpClient::EnsurePump()
+{
+    auto& runtime = Runtime::I();
+    if (pumpToken_ != 0 && runtime.HasPump(pumpToken_))
+        return;
+    pumpToken_ = runtime.AddPump(FramePhase::Async, [this] { Pump(); });
 }
 
 void HttpClient::ForgetAfterFork()
@@ -484,6 +504,7 @@ void HttpClient::ResetForTests()
 {
     HttpClient& client = I();
     client.Shutdown();
+    client.EnsurePump();
 }
 
 std::shared_ptr<HttpOperation> HttpClient::Get(std::string url, double timeoutSeconds)
@@ -496,6 +517,7 @@ std::shared_ptr<HttpOperation> HttpClient::Get(std::string url, double timeoutSe
 
 std::shared_ptr<HttpOperation> HttpClient::Send(HttpRequest request)
 {
+    EnsurePump();
     if (!impl_)
         impl_ = std::make_unique<Impl>();
     auto op = std::make_shared<HttpOperation>();
@@ -503,28 +525,12 @@ std::shared_ptr<HttpOperation> HttpClient::Send(HttpRequest request)
     op->id_ = g_nextId++;
     const HttpRequest& r = op->request_;
 
-    auto t = std::make_unique<Impl::Transfer>();
-    t->impl = impl_.get();
-    t->id = op->id_;
-    t->url = EscapeURL(r.url);
-    t->method = r.method;
-    t->requestBody = r.body;
-    t->requestHeaders = r.headers;
-    t->timeoutSeconds = r.timeoutSeconds;
-    t->stallSeconds = r.stallSeconds;
-
+    auto t = std::make_unique<Transfer>(op->id_, r, EscapeURL(r.url),
+        r.fallbackUrl.empty() ? std::string() : EscapeURL(r.fallbackUrl));
     Impl::Entry entry{op, nullptr, false};
     if (!r.toFile.empty()) {
-        auto sink = std::make_shared<FileSink>(r.toFile);
-        if (!sink->Open()) {
-            HttpResponse failed;
-            failed.outcome = Fail(fmt::format("cannot open {}: {}", r.toFile, std::strerror(sink->error)));
-            impl_->entries.emplace(op->id_, std::move(entry));
-            impl_->Post(Done{op->id_, std::move(failed)});
-            return op;
-        }
-        t->sink = sink;
-        entry.sink = std::move(sink);
+        t->sink = std::make_shared<FileSink>(r.toFile, r.resume);
+        entry.sink = t->sink;
     }
     impl_->entries.emplace(op->id_, std::move(entry));
     impl_->Queue(std::move(t));
@@ -547,7 +553,7 @@ void HttpClient::Abort(uint64_t id)
         return;
     it->second.aborted = true;
     if (it->second.sink)
-        it->second.sink->Close(false);
+        it->second.sink->Stop();
     impl_->aborted.push_back(id);
     impl_->QueueAbort(id);
 }
@@ -644,6 +650,7 @@ std::string HttpClient::EscapeURL(std::string_view url)
         "-._~"             // unreserved
         ":/?#[]@"          // general delimiters
         "!$&'()*+,;=";     // sub-delimiters
+    static constexpr char kHex[] = "0123456789ABCDEF";
     auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
     std::string out;
     out.reserve(url.size());
@@ -654,9 +661,10 @@ std::string HttpClient::EscapeURL(std::string_view url)
             out += c;
             continue;
         }
-        auto b = static_cast<uint8_t>(c);
+        auto b = static_cast<unsigned char>(c);
         out += '%';
-        Text::AppendHex(out, std::span(&b, 1), Text::HexCase::Upper);
+        out += kHex[b >> 4];
+        out += kHex[b & 0xF];
     }
     return out;
 }

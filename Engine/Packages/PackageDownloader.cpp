@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "Engine/Net/HttpClient.h"
 #include "Engine/Packages/Internal/FileFetch.h"
 #include "Engine/Packages/Internal/PackageCore.h"
 #include "Engine/Packages/PackageManager.h"
@@ -40,6 +41,7 @@ void PackageDownloader::BeginDownload()
         return;
     begun_ = true;
     PackageManager::StartOperation(std::static_pointer_cast<PackageDownloader>(shared_from_this()));
+    StartAll();
 }
 
 void PackageDownloader::InternalStart()
@@ -50,9 +52,7 @@ void PackageDownloader::InternalStart()
     if (files_.empty()) {
         ended_ = true;
         Finish(EOperationStatus::Succeed);
-        return;
     }
-    StartMore();
 }
 
 void PackageDownloader::InternalUpdate()
@@ -61,21 +61,18 @@ void PackageDownloader::InternalUpdate()
         ReportProgress(false);
 }
 
-void PackageDownloader::StartMore()
+void PackageDownloader::StartAll()
 {
     std::weak_ptr<PackageDownloader> weak = std::static_pointer_cast<PackageDownloader>(shared_from_this());
-    while (!ended_ && running_ < concurrency_ && next_ < files_.size()) {
-        size_t index = next_++;
+    auto group = std::make_shared<Net::TransferGroup>(concurrency_);
+    for (size_t index = 0; index < files_.size() && !ended_; ++index) {
         const auto& file = files_[index];
         // A load may have fetched the file in the meantime.
         if (core_->IsCached(file)) {
             OnFileDone(index, Ok());
             continue;
         }
-        FetchTarget target{file.fileName, file.size, file.hash, core_->RemoteURLs(file.fileName),
-            core_->cacheDir / file.fileName, core_->tempDir};
-        ++running_;
-        auto fetch = std::make_shared<FileFetch>(std::move(target), retries_, timeout_,
+        auto fetch = std::make_shared<FileFetch>(core_, file, retries_, timeout_, group,
             [weak, index](const Engine::Status& fetched) {
                 if (auto self = weak.lock())
                     self->OnFileDone(index, fetched);
@@ -90,10 +87,7 @@ void PackageDownloader::OnFileDone(size_t index, const Engine::Status& fetched)
     if (ended_)
         return;
     const auto& file = files_[index];
-    if (fetches_[index]) {
-        --running_;
-        fetches_[index].reset();
-    }
+    fetches_[index].reset();
     if (!fetched) {
         // One file failed for good: nothing else of this downloader may reach the cache.
         ended_ = true;
@@ -112,9 +106,7 @@ void PackageDownloader::OnFileDone(size_t index, const Engine::Status& fetched)
         ended_ = true;
         ReportProgress(true);
         Finish(EOperationStatus::Succeed);
-        return;
     }
-    StartMore();
 }
 
 void PackageDownloader::StopAll()
@@ -124,7 +116,6 @@ void PackageDownloader::StopAll()
             f->Cancel();
         f.reset();
     }
-    running_ = 0;
 }
 
 void PackageDownloader::CancelDownload()
@@ -138,7 +129,7 @@ void PackageDownloader::CancelDownload()
 
 void PackageDownloader::ReportProgress(bool force)
 {
-    // A retried file starts again from 0; the figure shown never moves back for it.
+    // A file retried from its start begins again at 0; the figure shown never moves back for it.
     int64_t bytes = std::max(CurrentDownloadBytes(), reportedBytes_);
     if (!force && bytes == reportedBytes_ && doneCount_ == reportedCount_)
         return;

@@ -1,8 +1,12 @@
 #pragma once
 // Downloads the bundles of a package that are neither cached nor built in, several at once,
-// each with retries. Every file is written to a temporary file, checked against the
-// manifest's size and hash, and only then moved into the cache. When a file fails for good
-// the downloader stops its other transfers, ends failed and raises its error callback once.
+// each with retries after growing delays. Every file is handed to the HTTP client when the
+// download begins; the client's worker keeps `concurrency` transfers running (fewer when the
+// server says it is busy) and starts the next the moment one ends, so the frame rate does not
+// pace the download. Every file is written to its partial file, checked against the
+// manifest's size and hash, and only then moved into the cache. When a file fails for good the
+// downloader stops its other transfers, ends failed and raises its error callback once; what
+// they had received stays in their partial files, so the next download goes on from there.
 // A downloader that has ended (failed, cancelled or done) never writes into the cache again.
 // Its time-out is the longest a transfer may go without receiving a byte, so large files on a
 // slow but live connection are not cut off.
@@ -38,7 +42,8 @@ public:
     ErrorCallback OnDownloadErrorCallback;
     ProgressCallback OnDownloadProgressCallback;
 
-    // Starts the transfers (once; the operation is then run by the package manager).
+    // Hands every file to the HTTP client at once (once; the package manager then reports the
+    // progress every frame).
     void BeginDownload();
     // Stops every transfer; the downloader ends failed without raising its error callback.
     void CancelDownload();
@@ -49,7 +54,7 @@ protected:
     void InternalAbort() override { CancelDownload(); }
 
 private:
-    void StartMore();
+    void StartAll();
     void OnFileDone(size_t index, const Engine::Status& fetched);
     void StopAll();
     void ReportProgress(bool force);
@@ -57,14 +62,12 @@ private:
     std::shared_ptr<PackageCore> core_;
     std::vector<PackageBundle> files_;
     std::vector<std::shared_ptr<FileFetch>> fetches_;
-    size_t next_ = 0;
     int concurrency_;
     int retries_;
     double timeout_;
     int64_t totalBytes_ = 0;
     int64_t doneBytes_ = 0;
     int doneCount_ = 0;
-    int running_ = 0;
     bool begun_ = false;
     bool ended_ = false;
     int64_t reportedBytes_ = -1;

@@ -24,6 +24,10 @@ public:
         // Loads of bundles that are not local yet download them with these.
         int loadRetries = 3;
         double loadTimeoutSeconds = 60;
+        // The delay before the first retry of a download, doubled for each later one (with
+        // jitter), and the bound of every delay, a server's Retry-After included.
+        double retryDelaySeconds = 1;
+        double maxRetryDelaySeconds = 30;
     };
 
     static constexpr const char* BuildPipelineName = "ZarnPack";

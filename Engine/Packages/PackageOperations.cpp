@@ -270,6 +270,7 @@ void ClearUnusedCacheFilesOperation::InternalStart()
         core_->DropCached(file);
         ++removed_;
     }
+    core_->DropUnusedPartials();
     Finish(EOperationStatus::Succeed);
 }
 

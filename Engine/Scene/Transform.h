@@ -17,6 +17,12 @@ public:
     // the world position, rotation and scale are kept and the local ones recomputed; without
     // it the local placement is kept.
     void SetParent(Transform* parent, bool worldPositionStays = true);
+    // The place among the parent's children (0 for the first; 0 at the root). The last child is
+    // drawn last, over its siblings.
+    int GetSiblingIndex() const;
+    void SetAsLastSibling();
+    // Not while a loop over the parent's children runs (it would shift the loop's places).
+    void SetAsFirstSibling();
     Vector3 position() const;
     void setPosition(Vector3 world);
     Quaternion rotation() const;

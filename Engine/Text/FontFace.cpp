@@ -71,7 +71,7 @@ int FontFace::Measure(char32_t codePoint, int pixelSize)
     return static_cast<int>(std::clamp<long>(advance, 0, std::numeric_limits<int16_t>::max()));
 }
 
-int FontFace::Advance(char32_t codePoint, int pixelSize)
+int FontFace::AdvanceSlow(char32_t codePoint, int pixelSize)
 {
     if (pixelSize <= 0 || codePoint > LastCodePoint)
         return 0;

@@ -23,12 +23,24 @@ public:
     FontFace& operator=(const FontFace&) = delete;
 
     const std::string& path() const { return path_; }
-    int Advance(char32_t codePoint, int pixelSize);
+    int Advance(char32_t codePoint, int pixelSize)
+    {
+        // The common case inline: the size asked last, a character seen before.
+        if (pixelSize == lastSize_ && last_) {
+            size_t page = codePoint >> 8;
+            if (page < last_->pages.size())
+                if (const Page* p = last_->pages[page].get())
+                    if (int16_t a = (*p)[codePoint & 0xFF]; a >= 0)
+                        return a;
+        }
+        return AdvanceSlow(codePoint, pixelSize);
+    }
     bool HasGlyph(char32_t codePoint) const;
 
 private:
     struct Opaque;
     explicit FontFace(std::string path, std::unique_ptr<Opaque> face);
+    int AdvanceSlow(char32_t codePoint, int pixelSize);
     int Measure(char32_t codePoint, int pixelSize);
 
     // 256 characters a page; -1 marks an advance not measured yet.

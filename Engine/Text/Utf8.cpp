@@ -1,6 +1,7 @@
 #include "Engine/Text/Utf8.h"
 
 #include <unicode/ustring.h>
+#include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 #include <stdexcept>
@@ -38,6 +39,59 @@ std::string DecodeUtf8(std::string_view bytes)
     if (U_FAILURE(status))
         return {};
     out.resize(static_cast<size_t>(outLength));
+    return out;
+}
+
+std::u16string ToUtf16(std::string_view utf8)
+{
+    if (utf8.size() > static_cast<size_t>(INT32_MAX))
+        throw std::length_error("ToUtf16: the text is too long");
+    std::u16string out(utf8.size(), u'\0'); // never more units than bytes
+    char16_t* o = out.data();
+    int32_t i = 0;
+    const auto length = static_cast<int32_t>(utf8.size());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+    while (i < length) {
+        if (bytes[i] < 0x80) {
+            *o++ = bytes[i++];
+            continue;
+        }
+        UChar32 c;
+        U8_NEXT(bytes, i, length, c);
+        if (c < 0)
+            c = 0xFFFD;
+        if (c <= 0xFFFF) {
+            *o++ = static_cast<char16_t>(c);
+        } else {
+            *o++ = static_cast<char16_t>(U16_LEAD(c));
+            *o++ = static_cast<char16_t>(U16_TRAIL(c));
+        }
+    }
+    out.resize(static_cast<size_t>(o - out.data()));
+    return out;
+}
+
+std::string ToUtf8(std::u16string_view utf16)
+{
+    if (utf16.size() > static_cast<size_t>(INT32_MAX / 3))
+        throw std::length_error("ToUtf8: the text is too long");
+    std::string out(utf16.size() * 3, '\0'); // at most three bytes a unit
+    auto* o = reinterpret_cast<uint8_t*>(out.data());
+    int32_t n = 0;
+    int32_t i = 0;
+    const auto length = static_cast<int32_t>(utf16.size());
+    while (i < length) {
+        if (utf16[static_cast<size_t>(i)] < 0x80) {
+            o[n++] = static_cast<uint8_t>(utf16[static_cast<size_t>(i++)]);
+            continue;
+        }
+        UChar32 c;
+        U16_NEXT(utf16.data(), i, length, c);
+        if (U_IS_SURROGATE(c))
+            c = 0xFFFD;
+        U8_APPEND_UNSAFE(o, n, c); // a scalar value: at most four bytes, from two units
+    }
+    out.resize(static_cast<size_t>(n));
     return out;
 }
 

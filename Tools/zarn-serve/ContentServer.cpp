@@ -1,13 +1,25 @@
 #include "Tools/zarn-serve/ContentServer.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
-#include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/sendfile.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <list>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -19,29 +31,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t kChunk = 64 * 1024;
+constexpr size_t kChunk = 256 * 1024;
+constexpr size_t kMaxHead = 16 * 1024;
+constexpr int kKeepAliveMs = 2000;          // an idle connection is closed after this
+constexpr int kMaxRequestsPerConnection = 1000;
 
 struct FaultRule {
     ServeFault fault = ServeFault::None;
     int remaining = -1;
 };
 
-// An open file read at the offsets the reply asks for.
-struct OpenFile {
+// A descriptor closed when it goes out of scope.
+struct Fd {
     int fd = -1;
-    explicit OpenFile(const fs::path& path) : fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~OpenFile()
+    explicit Fd(int f = -1) : fd(f) {}
+    ~Fd()
     {
         if (fd >= 0)
             ::close(fd);
     }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-
-    ssize_t Read(char* buffer, size_t size, size_t offset) const
-    {
-        return ::pread(fd, buffer, size, static_cast<off_t>(offset));
-    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
 };
 
 std::vector<std::string> Segments(std::string_view path)
@@ -70,23 +80,163 @@ bool Inside(const fs::path& root, const fs::path& candidate)
     return true;
 }
 
+// "%2F" and friends; a "%" that starts no escape stays as it is.
+std::string PercentDecode(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            int hi = hex(text[i + 1]);
+            int lo = hex(text[i + 2]);
+            if (hi >= 0 && lo >= 0) {
+                out += static_cast<char>(hi * 16 + lo);
+                i += 2;
+                continue;
+            }
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size()
+        && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
+struct Request {
+    std::string method;
+    std::string path;       // decoded, without the query
+    std::string range;      // the Range header as sent
+    bool keepAlive = true;
+};
+
+// A single byte range of a body of `size` bytes: [first, last]. Multiple ranges are served as
+// the whole body, which a client must accept.
+struct ByteRange {
+    bool asked = false;
+    bool satisfiable = true;
+    uint64_t first = 0;
+    uint64_t last = 0;
+};
+
+ByteRange ParseRange(std::string_view header, uint64_t size)
+{
+    ByteRange r;
+    header = Trim(header);
+    if (!header.starts_with("bytes=") || header.find(',') != std::string_view::npos)
+        return r;
+    auto spec = header.substr(6);
+    size_t dash = spec.find('-');
+    if (dash == std::string_view::npos)
+        return r;
+    auto number = [](std::string_view text, uint64_t& out) {
+        text = Trim(text);
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+        return !text.empty() && error == std::errc() && end == text.data() + text.size();
+    };
+    uint64_t a = 0, b = 0;
+    bool hasA = number(spec.substr(0, dash), a);
+    bool hasB = number(spec.substr(dash + 1), b);
+    if (!hasA && !hasB)
+        return r;
+    r.asked = true;
+    if (!hasA) {   // the last b bytes
+        if (b == 0 || size == 0) {
+            r.satisfiable = false;
+            return r;
+        }
+        r.first = b >= size ? 0 : size - b;
+        r.last = size - 1;
+        return r;
+    }
+    if (a >= size || (hasB && b < a)) {
+        r.satisfiable = false;
+        return r;
+    }
+    r.first = a;
+    r.last = hasB ? std::min(b, size - 1) : size - 1;
+    return r;
+}
+
+std::string Gzip(const std::string& bytes)
+{
+    z_stream z{};
+    if (deflateInit2(&z, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    std::string out(deflateBound(&z, static_cast<uLong>(bytes.size())) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    z.avail_in = static_cast<uInt>(bytes.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    int rc = deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return rc == Z_STREAM_END ? out : std::string();
+}
+
+const char* Reason(int status)
+{
+    switch (status) {
+    case 200: return "OK";
+    case 206: return "Partial Content";
+    case 400: return "Bad Request";
+    case 403: return "Forbidden";
+    case 404: return "Not Found";
+    case 405: return "Method Not Allowed";
+    case 416: return "Range Not Satisfiable";
+    case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
+    default: return "Unknown";
+    }
+}
+
 } // namespace
 
 struct ContentServer::Impl {
     fs::path root;
     Options options;
-    httplib::Server server;
-    std::thread thread;
+    int listenFd = -1;
     int port = 0;
+    std::thread acceptor;
 
     mutable std::mutex mutex;
-    std::condition_variable wake;
+    std::condition_variable wake;       // stalled replies, and the acceptor waiting for a free thread
     bool stopping = false;
     std::map<std::string, FaultRule> faults;
     std::map<std::string, int> counts;
+    std::map<std::string, std::string> ranges;
+    std::map<uint32_t, int> perClient;  // requests in progress by client address
+    struct Connection {
+        std::thread thread;
+        int fd = -1;
+        bool done = false;
+    };
+    std::list<Connection> connectionsOpen;
     std::atomic<int> active{0};
     std::atomic<int> maxActive{0};
-    std::atomic<bool> listenEnded{false};
+    std::atomic<int> accepted{0};
+    std::atomic<int> busy{0};
+    std::atomic<uint64_t> sent{0};
 
     Impl(fs::path r, Options o) : root(std::move(r)), options(o) {}
 
@@ -97,10 +247,11 @@ struct ContentServer::Impl {
         return !wake.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopping; });
     }
 
-    ServeFault Take(const std::string& key)
+    ServeFault Take(const std::string& key, const std::string& range)
     {
         std::lock_guard lock(mutex);
         ++counts[key];
+        ranges[key] = range;
         auto it = faults.find(key);
         if (it == faults.end())
             return ServeFault::None;
@@ -110,96 +261,308 @@ struct ContentServer::Impl {
         return fault;
     }
 
-    void Enter()
+    // --- accepting ---
+
+    void Accept()
+    {
+        for (;;) {
+            {
+                std::unique_lock lock(mutex);
+                Reap();
+                wake.wait(lock, [this] { return stopping || connectionsOpen.size() < options.threads; });
+                if (stopping)
+                    return;
+            }
+            sockaddr_in peer{};
+            socklen_t length = sizeof peer;
+            int fd = ::accept4(listenFd, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
+            if (fd < 0) {
+                if (errno == EINTR || errno == ECONNABORTED)
+                    continue;
+                return;   // the listening socket was shut down
+            }
+            int on = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            ++accepted;
+            uint32_t client = ntohl(peer.sin_addr.s_addr);
+            std::lock_guard lock(mutex);
+            if (stopping) {
+                ::close(fd);
+                return;
+            }
+            auto& c = connectionsOpen.emplace_back();
+            c.fd = fd;
+            c.thread = std::thread([this, &c, client] { Serve(c, client); });
+        }
+    }
+
+    // Joins the threads of closed connections (under the lock).
+    void Reap()
+    {
+        for (auto it = connectionsOpen.begin(); it != connectionsOpen.end();) {
+            if (!it->done) {
+                ++it;
+                continue;
+            }
+            it->thread.join();
+            it = connectionsOpen.erase(it);
+        }
+    }
+
+    // --- one connection ---
+
+    void Serve(Connection& c, uint32_t client)
+    {
+        // A peer that has gone makes a write fail with EPIPE instead of a signal.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        std::string buffer;
+        for (int served = 0; served < kMaxRequestsPerConnection; ++served) {
+            Request req;
+            int head = ReadRequest(c.fd, buffer, req);
+            if (head <= 0) {
+                if (head < 0)
+                    WriteSimple(c.fd, 400, "bad request\n", false);
+                break;
+            }
+            if (!Respond(c.fd, req, client, served + 1 == kMaxRequestsPerConnection) || !req.keepAlive)
+                break;
+        }
+        ::shutdown(c.fd, SHUT_RDWR);
+        std::lock_guard lock(mutex);
+        ::close(c.fd);
+        c.fd = -1;
+        c.done = true;
+        wake.notify_all();
+    }
+
+    // Reads one request head; 1 when read, 0 when the connection ends (or idles out), -1 when
+    // the head is malformed.
+    int ReadRequest(int fd, std::string& buffer, Request& req)
+    {
+        size_t end;
+        while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
+            if (buffer.size() > kMaxHead)
+                return -1;
+            pollfd p{fd, POLLIN, 0};
+            int ready = ::poll(&p, 1, kKeepAliveMs);
+            if (ready <= 0)
+                return 0;
+            char chunk[4096];
+            ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                return 0;
+            buffer.append(chunk, static_cast<size_t>(n));
+        }
+        std::string head = buffer.substr(0, end);
+        buffer.erase(0, end + 4);
+        size_t lineEnd = head.find("\r\n");
+        std::string_view first(head.data(), lineEnd == std::string::npos ? head.size() : lineEnd);
+        size_t a = first.find(' ');
+        size_t b = a == std::string_view::npos ? a : first.find(' ', a + 1);
+        if (b == std::string_view::npos)
+            return -1;
+        req.method = std::string(first.substr(0, a));
+        std::string_view target = first.substr(a + 1, b - a - 1);
+        std::string_view version = first.substr(b + 1);
+        target = target.substr(0, target.find('?'));
+        req.path = PercentDecode(target);
+        req.keepAlive = version != "HTTP/1.0";
+        uint64_t contentLength = 0;
+        size_t pos = lineEnd == std::string::npos ? head.size() : lineEnd + 2;
+        while (pos < head.size()) {
+            size_t next = head.find("\r\n", pos);
+            if (next == std::string::npos)
+                next = head.size();
+            std::string_view line(head.data() + pos, next - pos);
+            pos = next + 2;
+            size_t colon = line.find(':');
+            if (colon == std::string_view::npos)
+                continue;
+            auto name = line.substr(0, colon);
+            auto value = Trim(line.substr(colon + 1));
+            if (SameName(name, "Range"))
+                req.range = std::string(value);
+            else if (SameName(name, "Connection"))
+                req.keepAlive = !SameName(value, "close") && (req.keepAlive || SameName(value, "keep-alive"));
+            else if (SameName(name, "Content-Length"))
+                std::from_chars(value.data(), value.data() + value.size(), contentLength);
+        }
+        // A body is not used here; it is read past so that the next request starts clean.
+        while (contentLength > 0) {
+            size_t take = static_cast<size_t>(std::min<uint64_t>(contentLength, buffer.size()));
+            buffer.erase(0, take);
+            contentLength -= take;
+            if (contentLength == 0)
+                break;
+            char chunk[4096];
+            ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                return 0;
+            buffer.append(chunk, static_cast<size_t>(n));
+        }
+        return 1;
+    }
+
+    bool WriteAll(int fd, std::string_view bytes)
+    {
+        while (!bytes.empty()) {
+            ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            bytes.remove_prefix(static_cast<size_t>(n));
+        }
+        return true;
+    }
+
+    std::string Head(int status, uint64_t length, bool keepAlive, const std::string& extra)
+    {
+        std::string h = "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) + "\r\n";
+        h += "Content-Length: " + std::to_string(length) + "\r\n";
+        h += extra;
+        h += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
+        h += "\r\n";
+        return h;
+    }
+
+    bool WriteSimple(int fd, int status, const std::string& body, bool keepAlive, const std::string& extra = {})
+    {
+        std::string extras = "Content-Type: text/plain\r\n" + extra;
+        if (status == 503) {
+            ++busy;
+            if (options.retryAfterSeconds >= 0)
+                extras += "Retry-After: " + std::to_string(options.retryAfterSeconds) + "\r\n";
+        }
+        return WriteAll(fd, Head(status, body.size(), keepAlive, extras) + body);
+    }
+
+    // Answers one request; false when the connection must close.
+    bool Respond(int fd, const Request& req, uint32_t client, bool last)
     {
         int now = ++active;
         int seen = maxActive.load();
         while (now > seen && !maxActive.compare_exchange_weak(seen, now)) {}
+        bool capped = false;
+        {
+            std::lock_guard lock(mutex);
+            int mine = ++perClient[client];
+            capped = options.clientCap > 0 && mine > options.clientCap;
+        }
+        bool keep = !last && req.keepAlive && !capped;
+        bool ok = false;
+        if (capped)
+            WriteSimple(fd, 503, "too many connections\n", false);
+        else
+            ok = Reply(fd, req, keep);
+        {
+            std::lock_guard lock(mutex);
+            if (--perClient[client] == 0)
+                perClient.erase(client);
+        }
+        --active;
+        return ok && keep;
     }
 
-    void Leave() { --active; }
-
-    void Handle(const httplib::Request& req, httplib::Response& res)
+    bool Reply(int fd, const Request& req, bool keepAlive)
     {
-        Enter();
-        bool streaming = false;
-        struct Exit {
-            Impl* impl;
-            bool* streaming;
-            ~Exit()
-            {
-                if (!*streaming)
-                    impl->Leave();
-            }
-        } exit{this, &streaming};
-
+        bool head = req.method == "HEAD";
+        if (req.method != "GET" && !head)
+            return WriteSimple(fd, 405, "method not allowed\n", keepAlive);
         auto file = Resolve(root, req.path);
-        if (!file) {
-            res.status = 403;
-            res.set_content("forbidden\n", "text/plain");
-            return;
+        if (!file)
+            return WriteSimple(fd, 403, "forbidden\n", keepAlive);
+        ServeFault fault = Take(Normalise(req.path), req.range);
+        if (fault == ServeFault::NotFound)
+            return WriteSimple(fd, 404, "not found\n", keepAlive);
+        if (fault == ServeFault::Unavailable)
+            return WriteSimple(fd, 503, "unavailable\n", keepAlive);
+        Fd opened(::open(file->c_str(), O_RDONLY | O_CLOEXEC));
+        struct stat st {};
+        if (opened.fd < 0 || ::fstat(opened.fd, &st) != 0 || !S_ISREG(st.st_mode))
+            return WriteSimple(fd, 404, "not found\n", keepAlive);
+        auto size = static_cast<uint64_t>(st.st_size);
+
+        if (fault == ServeFault::Gzip) {
+            std::string bytes(size, '\0');
+            if (::pread(opened.fd, bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
+                return WriteSimple(fd, 500, "cannot read\n", keepAlive);
+            std::string body = Gzip(bytes);
+            std::string h = Head(200, body.size(), keepAlive,
+                "Content-Type: application/octet-stream\r\nContent-Encoding: gzip\r\n");
+            if (!WriteAll(fd, h))
+                return false;
+            sent += head ? 0 : body.size();
+            return head || WriteAll(fd, body);
         }
-        ServeFault fault = Take(Normalise(req.path));
-        if (fault == ServeFault::NotFound) {
-            res.status = 404;
-            res.set_content("not found\n", "text/plain");
-            return;
-        }
-        if (fault == ServeFault::Unavailable) {
-            res.status = 503;
-            res.set_content("unavailable\n", "text/plain");
-            return;
-        }
-        std::error_code ec;
-        if (!fs::is_regular_file(*file, ec)) {
-            res.status = 404;
-            res.set_content("not found\n", "text/plain");
-            return;
-        }
-        auto opened = std::make_shared<OpenFile>(*file);
-        uint64_t size = fs::file_size(*file, ec);
-        if (opened->fd < 0 || ec) {
-            res.status = 500;
-            res.set_content("cannot read\n", "text/plain");
-            return;
-        }
-        streaming = true;
-        res.status = 200;
-        res.set_content_provider(static_cast<size_t>(size), "application/octet-stream",
-            [this, opened, size, fault](size_t offset, size_t length, httplib::DataSink& sink) {
-                return Provide(*opened, size, fault, offset, length, sink);
-            },
-            [this](bool) { Leave(); });
+
+        ByteRange range = fault == ServeFault::IgnoreRange ? ByteRange{} : ParseRange(req.range, size);
+        if (range.asked && !range.satisfiable)
+            return WriteSimple(fd, 416, "", keepAlive, "Content-Range: bytes */" + std::to_string(size) + "\r\n");
+        uint64_t first = range.asked ? range.first : 0;
+        uint64_t length = range.asked ? range.last - range.first + 1 : size;
+        std::string extra = "Content-Type: application/octet-stream\r\nAccept-Ranges: bytes\r\n";
+        if (range.asked)
+            extra += "Content-Range: bytes " + std::to_string(first) + "-" + std::to_string(range.last) + "/"
+                + std::to_string(size) + "\r\n";
+        // Faults that cut the body short end the connection after it.
+        bool cut = fault == ServeFault::Truncate || fault == ServeFault::Stall || fault == ServeFault::HalfThenStall;
+        if (!WriteAll(fd, Head(range.asked ? 206 : 200, length, keepAlive && !cut, extra)))
+            return false;
+        if (head)
+            return true;
+        return Body(fd, opened.fd, size, first, length, fault) && !cut;
     }
 
-    bool Provide(const OpenFile& file, uint64_t size, ServeFault fault, size_t offset, size_t length, httplib::DataSink& sink)
+    // Sends bytes [first, first + length) of the file, as the fault has it.
+    bool Body(int fd, int file, uint64_t size, uint64_t first, uint64_t length, ServeFault fault)
     {
+        uint64_t end = first + length;
         if (fault == ServeFault::Stall) {
             Sleep(options.stallSeconds);
             return false;
         }
-        size_t limit = offset + length;
-        if (fault == ServeFault::Truncate) {
-            limit = std::min<size_t>(limit, static_cast<size_t>(size / 2));
-            if (offset >= limit)
+        if (fault == ServeFault::Truncate || fault == ServeFault::HalfThenStall)
+            end = std::max(first, std::min(end, size / 2));
+        if (fault == ServeFault::None || fault == ServeFault::IgnoreRange) {
+            auto offset = static_cast<off_t>(first);
+            while (static_cast<uint64_t>(offset) < end) {
+                ssize_t n = ::sendfile(fd, file, &offset, static_cast<size_t>(std::min<uint64_t>(end - offset, 1u << 30)));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    return false;
+                sent += static_cast<uint64_t>(n);
+            }
+            return true;
+        }
+        std::vector<char> buffer(kChunk);
+        for (uint64_t at = first; at < end;) {
+            size_t want = static_cast<size_t>(std::min<uint64_t>(kChunk, end - at));
+            if (fault == ServeFault::Slow) {
+                want = 1;
+                if (!Sleep(options.slowByteSeconds))
+                    return false;
+            }
+            ssize_t got = ::pread(file, buffer.data(), want, static_cast<off_t>(at));
+            if (got <= 0)
                 return false;
-        }
-        size_t want = std::min(kChunk, limit - offset);
-        if (fault == ServeFault::Slow) {
-            want = 1;
-            if (!Sleep(options.slowByteSeconds))
+            if (fault == ServeFault::Corrupt) {
+                uint64_t middle = size / 2;
+                if (middle >= at && middle < at + static_cast<uint64_t>(got))
+                    buffer[middle - at] = static_cast<char>(~buffer[middle - at]);
+            }
+            if (!WriteAll(fd, std::string_view(buffer.data(), static_cast<size_t>(got))))
                 return false;
+            sent += static_cast<uint64_t>(got);
+            at += static_cast<uint64_t>(got);
         }
-        std::vector<char> buffer(want);
-        ssize_t got = file.Read(buffer.data(), want, offset);
-        if (got <= 0)
-            return false;
-        if (fault == ServeFault::Corrupt) {
-            size_t middle = static_cast<size_t>(size / 2);
-            if (middle >= offset && middle < offset + static_cast<size_t>(got))
-                buffer[middle - offset] = static_cast<char>(~buffer[middle - offset]);
-        }
-        return sink.write(buffer.data(), static_cast<size_t>(got));
+        if (fault == ServeFault::HalfThenStall)
+            Sleep(options.stallSeconds);
+        return true;
     }
 };
 
@@ -222,30 +585,27 @@ int ContentServer::Start(int port)
     if (!fs::is_directory(m.root, ec))
         throw std::runtime_error("not a folder: " + m.root.string());
     m.root = fs::canonical(m.root);
-    size_t threads = m.options.threads;
-    m.server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    // Idle kept-alive connections hold a serving thread; let them go soon.
-    m.server.set_keep_alive_timeout(1);
-    m.server.Get(".*", [&m](const httplib::Request& req, httplib::Response& res) { m.Handle(req, res); });
-    const char* host = "127.0.0.1";
-    if (port == 0)
-        m.port = m.server.bind_to_any_port(host);
-    else
-        m.port = m.server.bind_to_port(host, port) ? port : -1;
-    if (m.port <= 0)
+    if (m.options.threads < 1)
+        m.options.threads = 1;
+    m.listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (m.listenFd < 0)
+        throw std::runtime_error("cannot make a socket");
+    int on = 1;
+    ::setsockopt(m.listenFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(m.listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::listen(m.listenFd, 256) != 0
+        || ::getsockname(m.listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(m.listenFd);
+        m.listenFd = -1;
         throw std::runtime_error("cannot bind 127.0.0.1:" + std::to_string(port));
-    m.thread = std::thread([&m] {
-        m.server.listen_after_bind();
-        m.listenEnded = true;
-    });
-    // stop() only reaches a server that already runs its accept loop; a Stop right after
-    // Start would otherwise leave the thread blocked in accept for good.
-    for (int i = 0; i < 5000 && !m.server.is_running() && !m.listenEnded; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (!m.server.is_running()) {
-        Stop();
-        throw std::runtime_error("cannot serve 127.0.0.1:" + std::to_string(m.port));
     }
+    m.port = ntohs(address.sin_port);
+    m.acceptor = std::thread([&m] { m.Accept(); });
     return m.port;
 }
 
@@ -255,11 +615,27 @@ void ContentServer::Stop()
     {
         std::lock_guard lock(m.mutex);
         m.stopping = true;
+        // Wakes the acceptor and every connection blocked in a read or a write.
+        if (m.listenFd >= 0)
+            ::shutdown(m.listenFd, SHUT_RDWR);
+        for (auto& c : m.connectionsOpen)
+            if (c.fd >= 0)
+                ::shutdown(c.fd, SHUT_RDWR);
     }
     m.wake.notify_all();
-    if (m.thread.joinable()) {
-        m.server.stop();
-        m.thread.join();
+    if (m.acceptor.joinable())
+        m.acceptor.join();
+    std::list<Impl::Connection> open;
+    {
+        std::lock_guard lock(m.mutex);
+        open.swap(m.connectionsOpen);
+    }
+    for (auto& c : open)
+        if (c.thread.joinable())
+            c.thread.join();
+    if (m.listenFd >= 0) {
+        ::close(m.listenFd);
+        m.listenFd = -1;
     }
 }
 
@@ -296,9 +672,31 @@ int ContentServer::requests(std::string_view path) const
     return it == impl_->counts.end() ? 0 : it->second;
 }
 
+std::string ContentServer::lastRange(std::string_view path) const
+{
+    std::lock_guard lock(impl_->mutex);
+    auto it = impl_->ranges.find(Normalise(path));
+    return it == impl_->ranges.end() ? std::string() : it->second;
+}
+
 int ContentServer::maxActive() const
 {
     return impl_->maxActive.load();
+}
+
+int ContentServer::connections() const
+{
+    return impl_->accepted.load();
+}
+
+int ContentServer::busyReplies() const
+{
+    return impl_->busy.load();
+}
+
+uint64_t ContentServer::bytesSent() const
+{
+    return impl_->sent.load();
 }
 
 std::string ContentServer::Normalise(std::string_view path)

@@ -1,7 +1,9 @@
 #pragma once
-// A static content server bound to 127.0.0.1: serves the files of one folder by GET (and HEAD).
-// The tool runs one; tests run one in-process on an ephemeral port and inject faults into the
-// replies of chosen paths to see how clients cope.
+// A static content server bound to 127.0.0.1: serves the files of one folder by GET (and HEAD)
+// over kept-alive HTTP/1.1 connections, with single byte ranges, sending file bodies straight
+// from the page cache. The tool runs one; tests run one in-process on an ephemeral port and
+// inject faults into the replies of chosen paths, or cap what one client may ask at once, to
+// see how clients cope.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -18,6 +20,9 @@ enum class ServeFault {
     Corrupt,      // the whole body with one byte (the middle one) inverted
     Stall,        // the headers, then nothing until stallSeconds have passed or the server stops; then the connection closes
     Slow,         // the body one byte at a time, slowByteSeconds apart
+    HalfThenStall,// half the body, then nothing until stallSeconds have passed or the server stops; then the connection closes
+    IgnoreRange,  // a range request gets the whole body (200), as a server without ranges answers
+    Gzip,         // the body gzip-compressed (Content-Encoding: gzip), whether the client asked for it or not
 };
 
 class ContentServer {
@@ -26,6 +31,11 @@ public:
         double stallSeconds = 10;
         double slowByteSeconds = 0.05;
         size_t threads = 32;   // connections served at once (kept-alive ones hold one each)
+        // Requests one client address may have in progress at once; past it the reply is 503,
+        // as at a server that caps connections per client. 0 means no cap.
+        int clientCap = 0;
+        // Sent as Retry-After with every 503 when 0 or more.
+        int retryAfterSeconds = -1;
     };
 
     explicit ContentServer(std::filesystem::path root);
@@ -51,6 +61,12 @@ public:
     // Requests seen for a path (faulty ones included), and the most requests served at once.
     int requests(std::string_view path) const;
     int maxActive() const;
+    // The Range header of the path's last request ("" when it had none).
+    std::string lastRange(std::string_view path) const;
+    // Connections accepted, 503 replies sent, and body bytes sent since the start.
+    int connections() const;
+    int busyReplies() const;
+    uint64_t bytesSent() const;
 
     // The file a decoded request path names under the folder; none when the path would leave
     // it (a ".." segment, a NUL byte, a link that points outside).

@@ -18,13 +18,17 @@ using Zarn::Tools::ServeFault;
 
 constexpr const char* kHelp = R"(usage: zarn-serve [options] FOLDER
 
-Serves the files of FOLDER by GET and HEAD on 127.0.0.1 until SIGINT or SIGTERM.
+Serves the files of FOLDER by GET and HEAD (with single byte ranges) on 127.0.0.1
+until SIGINT or SIGTERM.
 The first line on stdout is "listening 127.0.0.1:<port>". Paths that would leave
 FOLDER (a ".." segment, a link pointing outside) answer 403; missing files 404.
 
 options:
   --port N               port to bind; 0 (the default) picks a free one
   --threads N            connections served at once (default 32)
+  --client-cap N         requests one client address may have in progress at once;
+                         past it the reply is 503 (default: no cap)
+  --retry-after S        send "Retry-After: S" with every 503 reply
   --fault PATH=KIND[:N]  the next N requests of PATH (every one without N) get the
                          fault KIND; PATH is relative to FOLDER ("DefaultPackage/x.bundle").
                          May be given more than once. KIND is one of:
@@ -34,6 +38,9 @@ options:
                            corrupt   the whole body with its middle byte inverted
                            stall     send the headers, then nothing for --stall-seconds
                            slow      send the body one byte every --slow-byte-seconds
+                           half-stall  send half the body, then nothing for --stall-seconds
+                           ignore-range  answer a range request with the whole body (200)
+                           gzip      send the body gzip-compressed, asked or not
   --stall-seconds S      how long a stalled reply holds the connection (default 10)
   --slow-byte-seconds S  pause between the bytes of a slow reply (default 0.05)
   --help                 show this text
@@ -70,7 +77,8 @@ bool ParseKind(const std::string& text, ServeFault& fault)
     static const std::pair<const char*, ServeFault> kKinds[] = {
         {"404", ServeFault::NotFound}, {"503", ServeFault::Unavailable},
         {"truncate", ServeFault::Truncate}, {"corrupt", ServeFault::Corrupt},
-        {"stall", ServeFault::Stall}, {"slow", ServeFault::Slow},
+        {"stall", ServeFault::Stall}, {"slow", ServeFault::Slow}, {"half-stall", ServeFault::HalfThenStall},
+        {"ignore-range", ServeFault::IgnoreRange}, {"gzip", ServeFault::Gzip},
     };
     for (const auto& [name, value] : kKinds)
         if (text == name) {
@@ -127,6 +135,16 @@ int main(int argc, char** argv)
             if (!ParseInt(argv[++i], 1, 1024, threads))
                 return Usage("bad thread count: " + std::string(argv[i]));
             options.threads = static_cast<size_t>(threads);
+        } else if (arg == "--client-cap" && hasValue) {
+            long cap = 0;
+            if (!ParseInt(argv[++i], 1, 100000, cap))
+                return Usage("bad client cap: " + std::string(argv[i]));
+            options.clientCap = static_cast<int>(cap);
+        } else if (arg == "--retry-after" && hasValue) {
+            long seconds = 0;
+            if (!ParseInt(argv[++i], 0, 86400, seconds))
+                return Usage("bad retry-after seconds: " + std::string(argv[i]));
+            options.retryAfterSeconds = static_cast<int>(seconds);
         } else if (arg == "--fault" && hasValue) {
             FaultArg fault;
             if (!ParseFault(argv[++i], fault))

@@ -101,6 +101,9 @@ protected:
         PackageManager::Settings s;
         s.persistentRoot = dir / "persistent";
         s.streamingRoot = dir / "streaming";
+        // Retries come soon; a server's Retry-After of a second is still honoured.
+        s.retryDelaySeconds = 0.02;
+        s.maxRetryDelaySeconds = 2;
         PackageManager::Configure(s);
         PackageManager::Initialize();
     }
@@ -135,8 +138,45 @@ protected:
     {
         Zarn::Tools::ContentServer::Options options;
         options.stallSeconds = stall;
+        Serve(options);
+    }
+
+    // A server with its own options, on the port given (0: any free one).
+    void Serve(const Zarn::Tools::ContentServer::Options& options, int port = 0)
+    {
+        if (server)
+            server->Stop();
         server = std::make_unique<Zarn::Tools::ContentServer>(dir / "server", options);
-        server->Start(0);
+        server->Start(port);
+    }
+
+    std::string ServedPath(const PackageBundle& b) const { return "DefaultPackage/" + b.fileName; }
+    fs::path TempFolder() const { return dir / "persistent/Packages/DefaultPackage/Temp"; }
+
+    // Whatever a download left in Temp: only bundles' partial files, each the start of its
+    // bundle as the server has it (or all of it, when a launch ended before the check).
+    // Returns how many there are.
+    size_t CheckPartials(const PackageManifest& manifest) const
+    {
+        size_t n = 0;
+        std::error_code ec;
+        for (fs::directory_iterator it(TempFolder(), ec), end; !ec && it != end; it.increment(ec)) {
+            std::string name = it->path().filename().string();
+            bool known = false;
+            for (const auto& b : manifest.bundles) {
+                if (name != b.fileName + ".part")
+                    continue;
+                known = true;
+                std::string part = TestSupport::ReadBytes(it->path());
+                std::string whole = TestSupport::ReadBytes(dir / "server" / ServedPath(b));
+                EXPECT_FALSE(part.empty()) << name;
+                EXPECT_LE(part.size(), whole.size()) << name;
+                EXPECT_EQ(whole.substr(0, part.size()), part) << name;
+            }
+            EXPECT_TRUE(known) << name;
+            ++n;
+        }
+        return n;
     }
 
     std::string Base() const { return server->url() + "/DefaultPackage"; }

@@ -68,7 +68,7 @@ TEST_F(HttpClientTest, GetsIntoMemoryAndIntoAFile)
     EXPECT_EQ(b.status, 200);
     EXPECT_TRUE(b.body.empty());
     EXPECT_EQ(b.received, large.size());
-    EXPECT_EQ(ReadFile(out / "large.tmp"), large);
+    EXPECT_EQ(ReadBytes(out / "large.tmp"), large);
     EXPECT_FLOAT_EQ(toFile->progress(), 1.0f);
     EXPECT_EQ(HttpClient::I().inFlight(), 0u);
 }
@@ -95,7 +95,7 @@ TEST_F(HttpClientTest, RunsManyTransfersAtOnce)
     for (int i = 0; i < kCount; ++i) {
         const auto& r = ops[i]->response();
         ASSERT_TRUE(r.ok()) << i << ": " << r.error();
-        EXPECT_EQ(i % 3 ? r.body : ReadFile(out / ("f" + std::to_string(i))), bodies[i]) << i;
+        EXPECT_EQ(i % 3 ? r.body : ReadBytes(out / ("f" + std::to_string(i))), bodies[i]) << i;
     }
     EXPECT_GE(server->maxActive(), kCount / 4);
 }
@@ -303,6 +303,133 @@ TEST_F(HttpClientTest, ShutdownStopsTransfersWithoutCallbacks)
     EXPECT_EQ(after->response().body, "fine");
 }
 
+TEST_F(HttpClientTest, ResumesFromWhatTheFileHolds)
+{
+    std::string whole = Bytes(100 * 1024, 8);
+    WriteFile(content / "r.bin", whole);
+    Serve();
+    struct Case {
+        const char* name;
+        std::string held;           // in the file before the transfer
+        ServeFault fault;
+        long status;
+        uint64_t resumedFrom;
+        int attempts;
+    };
+    const std::vector<Case> cases = {
+        {"range", whole.substr(0, 4000), ServeFault::None, 206, 4000, 1},
+        {"whole body instead", whole.substr(0, 4000), ServeFault::IgnoreRange, 200, 0, 1},
+        // Longer than the body: the server refuses the range, and the retry starts afresh.
+        {"refused range", whole + "more", ServeFault::None, 200, 0, 2},
+        {"empty file", "", ServeFault::None, 200, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path file = out / "r.part";
+        WriteFile(file, c.held);
+        server->SetFault("r.bin", c.fault);
+        HttpRequest r = ToFile(Url("r.bin"), file);
+        r.resume = true;
+        r.retry = {1, 0.01, 0.01};
+        auto op = HttpClient::I().Send(r);
+        ASSERT_TRUE(HttpClient::I().Wait(*op, kWait));
+        const auto& response = op->response();
+        EXPECT_TRUE(response.ok()) << response.error();
+        EXPECT_EQ(response.status, c.status);
+        EXPECT_EQ(response.resumedFrom, c.resumedFrom);
+        EXPECT_EQ(response.attempts, c.attempts);
+        EXPECT_EQ(ReadBytes(file), whole);
+        server->SetFault("r.bin", ServeFault::None);
+    }
+
+    // A transfer cut short keeps what arrived; one that is not resumable keeps nothing.
+    server->SetFault("r.bin", ServeFault::Truncate);
+    for (bool resume : {true, false}) {
+        SCOPED_TRACE(resume ? "resumable" : "not resumable");
+        fs::path file = out / (resume ? "cut.part" : "cut.tmp");
+        HttpRequest r = ToFile(Url("r.bin"), file);
+        r.resume = resume;
+        auto op = HttpClient::I().Send(r);
+        ASSERT_TRUE(HttpClient::I().Wait(*op, kWait));
+        EXPECT_FALSE(op->response().ok());
+        if (resume) {
+            EXPECT_EQ(ReadBytes(file), whole.substr(0, whole.size() / 2));
+        } else {
+            EXPECT_FALSE(fs::exists(file));
+        }
+    }
+}
+
+TEST_F(HttpClientTest, AGroupKeepsToItsSlotsAndABusyServerLowersThem)
+{
+    for (int i = 0; i < 8; ++i)
+        WriteFile(content / ("g" + std::to_string(i)), Bytes(20, static_cast<unsigned>(i)));
+    // Each reply lasts long enough that every transfer the client runs overlaps the others.
+    Zarn::Tools::ContentServer::Options options;
+    options.slowByteSeconds = 0.01;
+    options.clientCap = 2;
+    Serve(options);
+    for (int i = 0; i < 8; ++i)
+        server->SetFault("g" + std::to_string(i), ServeFault::Slow);
+    struct Case {
+        int slots;
+        int expectSlots;
+    };
+    for (Case c : {Case{2, 2}, Case{6, 2}}) {
+        SCOPED_TRACE(c.slots);
+        int busyBefore = server->busyReplies();
+        auto group = std::make_shared<Engine::Net::TransferGroup>(c.slots);
+        std::vector<std::shared_ptr<HttpOperation>> ops;
+        for (int i = 0; i < 8; ++i) {
+            HttpRequest r;
+            r.url = Url("g" + std::to_string(i));
+            r.group = group;
+            r.retry = {3, 0.01, 0.05};
+            ops.push_back(HttpClient::I().Send(r));
+        }
+        ASSERT_TRUE(WaitAll(ops));
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(ops[i]->response().body, Bytes(20, static_cast<unsigned>(i))) << ops[i]->response().error();
+        EXPECT_EQ(group->slots(), c.expectSlots);
+        // Within the cap nothing is refused; past it only the first transfers over it are.
+        EXPECT_EQ(server->busyReplies() - busyBefore == 0, c.slots <= 2);
+        EXPECT_LE(server->busyReplies() - busyBefore, c.slots - 2);
+    }
+}
+
+TEST(RetryPolicy, DelaysGrowWithJitterWithinTheirBoundAndHonourRetryAfter)
+{
+    const Engine::Net::RetryPolicy policy{5, 1, 10};
+    struct Case {
+        int retry;
+        double retryAfter;
+        double random;
+        double delay;
+    };
+    const Case cases[] = {
+        {1, -1, 0.0, 0.5}, {1, -1, 0.999999, 1.0}, {2, -1, 0.0, 1.0}, {3, -1, 0.5, 3.0},
+        {4, -1, 0.0, 4.0}, {5, -1, 0.0, 5.0},   // 16 s is past the bound: 10 s, halved at the least
+        {50, -1, 0.999999, 10.0},
+        {1, 7, 0.0, 7.0}, {1, 0.2, 0.0, 0.5},   // a shorter Retry-After does not shorten the delay
+        {1, 3600, 0.0, 10.0},                   // nor does a long one pass the bound
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(policy.DelayBefore(c.retry, c.retryAfter, c.random), c.delay, 1e-5)
+            << c.retry << " " << c.retryAfter << " " << c.random;
+
+    const double now = 1700000000;   // Tue, 14 Nov 2023 22:13:20 GMT
+    struct Header {
+        const char* value;
+        double seconds;
+    };
+    const Header headers[] = {
+        {"120", 120}, {" 0 ", 0}, {"Tue, 14 Nov 2023 22:13:50 GMT", 30}, {"Tue, 14 Nov 2023 22:00:00 GMT", 0},
+        {"-5", -1}, {"1.5", -1}, {"soon", -1}, {"", -1},
+    };
+    for (const auto& h : headers)
+        EXPECT_EQ(Engine::Net::RetryPolicy::ParseRetryAfter(h.value, now), h.seconds) << h.value;
+}
+
 TEST_F(HttpClientTest, EscapesWhatMayNotStandInAURL)
 {
     struct Case {
@@ -343,7 +470,7 @@ TEST_F(HttpClientTest, SendsTextsWithBlanksAndReadsFileURLs)
     EXPECT_EQ(version->response().body, "reply") << version->response().error();
     EXPECT_EQ(local->response().body, "blank") << local->response().error();
     EXPECT_TRUE(localToFile->response().ok()) << localToFile->response().error();
-    EXPECT_EQ(ReadFile(out / "copy.tmp"), "reply");
+    EXPECT_EQ(ReadBytes(out / "copy.tmp"), "reply");
     EXPECT_FALSE(missing->response().ok());
     EXPECT_FALSE(missing->response().error().empty());
 }

@@ -21,13 +21,8 @@ namespace NetTest {
 namespace fs = std::filesystem;
 
 using TestSupport::Bytes;
+using TestSupport::ReadBytes;
 using TestSupport::WriteFile;
-
-inline std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class NetFixture : public ::testing::Test {
 protected:
@@ -60,6 +55,11 @@ protected:
         Zarn::Tools::ContentServer::Options options;
         options.stallSeconds = stall;
         options.slowByteSeconds = slowByte;
+        Serve(options);
+    }
+
+    void Serve(const Zarn::Tools::ContentServer::Options& options)
+    {
         server = std::make_unique<Zarn::Tools::ContentServer>(content, options);
         server->Start(0);
     }

@@ -10,6 +10,7 @@
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Device.h"
+#include "Engine/Platform/PlayerPrefs.h"
 #include "Engine/Resources/Resources.h"
 #include "Engine/Scene/Runtime.h"
 #include "Engine/Scene/SceneObject.h"
@@ -31,6 +32,11 @@ protected:
         Engine::Runtime::I().ResetForTests();
         Engine::Resources::ResetForTests();
         Engine::Device::ResetForTests();
+        auto profile = Engine::Device::Profile();
+        profile.preferencesFile.clear(); // preferences in memory only
+        profile.resourcesFolder = ZARN_BINARY_DIR "/Resources";
+        Engine::Device::SetProfile(profile);
+        Engine::PlayerPrefs::ResetForTests();
         SetScreen(1080, 1920);
         Engine::Runtime::I().Step(); // frame 0 at time 0
     }
@@ -38,6 +44,7 @@ protected:
     {
         Engine::Time::setTimeScale(1);
         Engine::Runtime::I().ResetForTests();
+        Engine::PlayerPrefs::ResetForTests();
         Engine::Device::ResetForTests();
         Engine::Time::SetClock(std::make_shared<Engine::SteadyClock>());
     }

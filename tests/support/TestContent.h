@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
+#include "Engine/Packages/PackageManager.h"
 #include "Engine/Packages/PackageServices.h"
 
 namespace TestSupport {
@@ -28,6 +30,24 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
 {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A fresh package manager whose device folders (persistent data, built-in copy) are in the folder.
+inline void FreshPackageManager(const std::filesystem::path& dir)
+{
+    using Engine::Packages::PackageManager;
+    PackageManager::ResetForTests();
+    PackageManager::Settings s;
+    s.persistentRoot = dir / "persistent";
+    s.streamingRoot = dir / "streaming";
+    PackageManager::Configure(s);
+    PackageManager::Initialize();
+}
+
+inline std::string ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class TestRemote final : public Engine::Packages::IRemoteAddressService {

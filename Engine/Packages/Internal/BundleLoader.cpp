@@ -23,10 +23,8 @@ void BundleLoader::Start()
     }
     state_ = State::Fetching;
     const auto& s = PackageManager::settings();
-    FetchTarget target{info_.fileName, info_.size, info_.hash, core->RemoteURLs(info_.fileName),
-        core->cacheDir / info_.fileName, core->tempDir};
     std::weak_ptr<BundleLoader> weak = weak_from_this();
-    fetch_ = std::make_shared<FileFetch>(std::move(target), s.loadRetries, s.loadTimeoutSeconds,
+    fetch_ = std::make_shared<FileFetch>(core, info_, s.loadRetries, s.loadTimeoutSeconds, nullptr,
         [weak](const Status& fetched) {
             auto self = weak.lock();
             if (!self)

@@ -1,6 +1,8 @@
 #include "Engine/Packages/Internal/PackageCore.h"
 
 #include <algorithm>
+#include <optional>
+#include <string_view>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -93,6 +95,37 @@ Status MakeFolder(const fs::path& folder)
     return Ok();
 }
 
+constexpr std::string_view kPartialSuffix = ".part";
+
+// The bundle file name a partial file of Temp stands for; none for any other file.
+std::optional<std::string> PartialOf(const fs::directory_entry& entry)
+{
+    std::string file = entry.path().filename().string();
+    std::error_code ec;
+    if (!entry.is_regular_file(ec) || !file.ends_with(kPartialSuffix))
+        return std::nullopt;
+    file.resize(file.size() - kPartialSuffix.size());
+    if (!IsSafeFileName(file))
+        return std::nullopt;
+    return file;
+}
+
+Status ClearTemp(const fs::path& temp)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(temp, ec), end; !ec && it != end; it.increment(ec)) {
+        if (PartialOf(*it))
+            continue;
+        std::error_code removeError;
+        fs::remove_all(it->path(), removeError);
+        if (removeError)
+            return Fail(fmt::format("cannot empty the package folder {}: {}", temp.string(), removeError.message()));
+    }
+    if (ec)
+        return Fail(fmt::format("cannot list the package folder {}: {}", temp.string(), ec.message()));
+    return Ok();
+}
+
 } // namespace
 
 Status PackageCore::Initialize(const InitializeParameters& p)
@@ -135,13 +168,12 @@ Status PackageCore::Initialize(const InitializeParameters& p)
         for (const auto& folder : {cacheDir, manifestDir})
             if (auto made = MakeFolder(folder); !made)
                 return made;
-        // Whatever a killed process left half-written is never part of the cache.
-        std::error_code ec;
-        fs::remove_all(tempDir, ec);
-        if (ec)
-            return Fail(fmt::format("cannot empty the package folder {}: {}", tempDir.string(), ec.message()));
+        // Whatever a killed process left half-written is never part of the cache; only the
+        // partial files of bundles stay, for their downloads to go on from.
         if (auto made = MakeFolder(tempDir); !made)
             return made;
+        if (auto cleared = ClearTemp(tempDir); !cleared)
+            return cleared;
         if (auto indexed = IndexCache(); !indexed)
             return indexed;
         if (auto version = ReadStoredVersion(manifestDir)) {
@@ -207,6 +239,28 @@ void PackageCore::DropCached(const std::string& fileName)
     cached.erase(fileName);
     std::error_code ec;
     fs::remove(cacheDir / fileName, ec);
+}
+
+fs::path PackageCore::PartialPath(const std::string& fileName) const
+{
+    return tempDir / (fileName + std::string(kPartialSuffix));
+}
+
+void PackageCore::DropUnusedPartials()
+{
+    std::unordered_set<std::string> wanted;
+    if (active)
+        for (const auto& b : active->bundles)
+            if (!IsCached(b))
+                wanted.insert(b.fileName);
+    std::error_code ec;
+    for (fs::directory_iterator it(tempDir, ec), end; !ec && it != end; it.increment(ec)) {
+        auto bundle = PartialOf(*it);
+        if (bundle && !wanted.count(*bundle) && !partialsInUse.count(*bundle)) {
+            std::error_code ignored;
+            fs::remove(it->path(), ignored);
+        }
+    }
 }
 
 void PackageCore::Log(LogType type, const std::string& text) const

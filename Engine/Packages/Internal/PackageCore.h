@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "Engine/Core/Log.h"
@@ -32,6 +33,7 @@ public:
     bool hasSandbox = false;
     std::filesystem::path sandboxDir, manifestDir, cacheDir, tempDir, builtinDir, editorDir;
     std::unordered_map<std::string, uint64_t> cached;   // cache file name -> size
+    std::unordered_set<std::string> partialsInUse;
 
     std::unordered_map<std::string, std::shared_ptr<AssetProvider>> providers;   // by asset path
     std::unordered_map<std::string, std::shared_ptr<BundleLoader>> loaders;      // by bundle name
@@ -52,6 +54,14 @@ public:
     std::vector<std::string> RemoteURLs(const std::string& fileName) const;
     void MarkCached(const std::string& fileName, uint64_t size) { cached[fileName] = size; }
     void DropCached(const std::string& fileName);
+
+    // The file in Temp that a bundle's interrupted downloads leave for the next one to go on
+    // from; one fetch at a time writes it.
+    std::filesystem::path PartialPath(const std::string& fileName) const;
+    bool ClaimPartial(const std::string& fileName) { return partialsInUse.insert(fileName).second; }
+    void ReleasePartial(const std::string& fileName) { partialsInUse.erase(fileName); }
+    // Removes the partial files of bundles the active manifest does not name.
+    void DropUnusedPartials();
 
     // A stored manifest of the version, checked against its hash file.
     Result<PackageManifest> ReadStoredManifest(const std::filesystem::path& folder, const std::string& version) const;

@@ -29,6 +29,11 @@ static_assert(kAddend >= std::numeric_limits<int32_t>::min() && kAddend <= std::
 static_assert(kSeed >= std::numeric_limits<int32_t>::min() && kSeed <= std::numeric_limits<int32_t>::max(),
               "ZARN_HOTFIX_SEED must be a 32-bit signed integer");
 
+constexpr uint8_t kPublicKey[] = {
+#include "HotFixPublicKey.inc"
+};
+static_assert(sizeof kPublicKey == 32, "the hot-fix public key is 32 bytes");
+
 } // namespace
 
 std::array<uint8_t, 8> DesIV()
@@ -42,5 +47,13 @@ std::array<uint8_t, 8> DesIV()
 int32_t DesKeyAddend() { return static_cast<int32_t>(kAddend); }
 
 int32_t HotFixSeed() { return static_cast<int32_t>(kSeed); }
+
+std::array<uint8_t, 32> HotFixPublicKey()
+{
+    std::array<uint8_t, 32> key{};
+    for (std::size_t i = 0; i < key.size(); ++i)
+        key[i] = kPublicKey[i];
+    return key;
+}
 
 } // namespace Zarn::ContentKeys

@@ -11,39 +11,20 @@
 
 namespace Zarn::Tasks::Internal {
 
-template <class T = void>
-class Resumer final : public IResumer<T> {
+// What the pooled resumers of every result type share: the binding to one waiting task (the
+// task and the id of its use), and a Resume that came early, remembered with its result.
+template <class T>
+class ResumerBinding : public IResumer<T> {
 public:
     TaskRoutine<T>* routine = nullptr;
     uint64_t id = 0;
-    T result{};
 
     bool WasResumed() const { return wasResumed; }
-    Resumer* AsPooled() override { return this; }
-
-    void Resume(T value) override
-    {
-        // A resume for a use that was given back must not carry over to the next user.
-        if (this->IsIdleInPool())
-            return;
-        if (!routine) {
-            result = std::move(value);
-            wasResumed = true;
-            return;
-        }
-        if (id != routine->Id())
-            return;
-        TaskRoutine<T>* task = routine;
-        Unbind();
-        task->SetResult(std::move(value));
-        // The waiting body goes on inside this call; it may release this resumer.
-        task->Step();
-    }
 
     void Reset() override
     {
         Unbind();
-        result = T{};
+        result.Clear();
     }
 
     void Bind(TaskRoutine<T>* task)
@@ -52,56 +33,32 @@ public:
         id = task->Id();
         if (!wasResumed)
             return;
-        task->SetResult(std::move(result));
-        result = T{};
+        task->SetResultFrom(result);
         Unbind();
     }
 
-private:
-    void Unbind()
+protected:
+    explicit ResumerBinding(Resumer<T>* self) { this->pooled = self; }
+
+    // Resume, with the result (nothing for a resumer without one).
+    template <class... V>
+    void Deliver(V&&... value)
     {
-        routine = nullptr;
-        id = 0;
-        wasResumed = false;
-    }
-
-    bool wasResumed = false;
-};
-
-template <>
-class Resumer<void> final : public IResumer<void> {
-public:
-    TaskRoutine<void>* routine = nullptr;
-    uint64_t id = 0;
-
-    bool WasResumed() const { return wasResumed; }
-    Resumer* AsPooled() override { return this; }
-
-    void Resume() override
-    {
-        if (IsIdleInPool())
+        // A resume for a use that was given back must not carry over to the next user.
+        if (this->IsIdleInPool())
             return;
         if (!routine) {
+            result.Store(std::forward<V>(value)...);
             wasResumed = true;
             return;
         }
         if (id != routine->Id())
             return;
-        TaskRoutine<void>* task = routine;
+        TaskRoutine<T>* task = routine;
         Unbind();
+        task->SetResult(std::forward<V>(value)...);
+        // The waiting body goes on inside this call; it may release this resumer.
         task->Step();
-    }
-
-    void Reset() override { Unbind(); }
-
-    void Bind(TaskRoutine<void>* task)
-    {
-        routine = task;
-        id = task->Id();
-        if (!wasResumed)
-            return;
-        task->SetResult();
-        Unbind();
     }
 
 private:
@@ -112,7 +69,23 @@ private:
         wasResumed = false;
     }
 
+    ResultStorage<T> result;
     bool wasResumed = false;
+};
+
+template <class T = void>
+class Resumer final : public ResumerBinding<T> {
+public:
+    Resumer() : ResumerBinding<T>(this) {}
+    void Resume(T value) override { this->Deliver(std::move(value)); }
+};
+
+// Resume takes no value here: the member the language makes differ.
+template <>
+class Resumer<void> final : public ResumerBinding<void> {
+public:
+    Resumer() : ResumerBinding<void>(this) {}
+    void Resume() override { Deliver(); }
 };
 
 // Awaiting a resumer: binds it to a new yield task of the current routine, which is finished

@@ -1,10 +1,12 @@
 #pragma once
-// The pooled object behind a task: a routine with a result. TaskRoutine<void> stands for the
-// task without a result, the only kind a routine manager takes as a root.
+// The pooled object behind a task: a routine with a result, or with none for T = void. Only a
+// task without a result can be a root of a routine manager.
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
+#include "Zarn_MainLibrary/Library/Manager/CTask/Internal/ResultStorage.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/Internal/RoutineNode.h"
 
 namespace Zarn::Tasks::Internal {
@@ -14,43 +16,43 @@ class TaskRoutine final : public RoutineNode {
 public:
     TaskRoutine() = default;
 
-    void SetResult(T value)
+    // Stores the result (nothing for a task without one) and marks the task finished.
+    template <class... V>
+    void SetResult(V&&... value)
     {
-        result = std::move(value);
+        result.Store(std::forward<V>(value)...);
         MarkFinished();
     }
-    const T& GetResult() const { return result; }
+    // The same with a result kept elsewhere, which is left with the default.
+    void SetResultFrom(ResultStorage<T>& from)
+    {
+        from.MoveTo(result);
+        MarkFinished();
+    }
+    decltype(auto) GetResult() const { return result.Get(); }
 
     template <class Body>
-    IStateMachineRef* StartBody(Body&& body) { return SetBody(BoxBody(std::forward<Body>(body))); }
+    IStateMachineRef* StartBody(Body&& body)
+    {
+        return SetBody(BoxBody(std::forward<Body>(body)));
+    }
+
+    // Makes the task a root of a manager.
+    void SetManager(RoutineManager* newManager, std::function<void(std::exception_ptr)> stopCallback)
+        requires std::is_void_v<T>
+    {
+        BecomeRoot(newManager, std::move(stopCallback));
+    }
 
 protected:
     void Reset() override
     {
-        result = T{};
+        result.Clear();
         RoutineNode::Reset();
     }
 
 private:
-    T result{};
-};
-
-template <>
-class TaskRoutine<void> final : public RoutineNode {
-public:
-    TaskRoutine() = default;
-
-    void SetResult() { MarkFinished(); }
-    void GetResult() const {}
-
-    template <class Body>
-    IStateMachineRef* StartBody(Body&& body) { return SetBody(BoxBody(std::forward<Body>(body))); }
-
-    // Makes the task a root of a manager.
-    void SetManager(RoutineManager* newManager, std::function<void(std::exception_ptr)> stopCallback)
-    {
-        BecomeRoot(newManager, std::move(stopCallback));
-    }
+    ResultStorage<T> result;
 };
 
 } // namespace Zarn::Tasks::Internal

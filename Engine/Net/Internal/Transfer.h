@@ -1,0 +1,94 @@
+#pragma once
+// One transfer as the HTTP client's worker sees it: what it keeps of the request, its
+// attempts so far, and the easy handle of the attempt in flight with what has come back.
+#include <curl/curl.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Engine/Core/Result.h"
+#include "Engine/Net/Internal/FileSink.h"
+#include "Engine/Net/RetryPolicy.h"
+#include "Engine/Net/TransferGroup.h"
+
+namespace Engine::Net {
+
+struct HttpRequest;
+
+class Transfer {
+public:
+    using Clock = std::chrono::steady_clock;
+    // Called on the worker as bytes arrive: (received, expected or -1), resumed bytes included.
+    using Report = std::function<void(uint64_t received, int64_t expected)>;
+
+    Transfer(uint64_t id, const HttpRequest& request, std::string url, std::string fallbackUrl);
+    ~Transfer();
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+
+    // Opens the file and makes the easy handle of the next attempt.
+    Status Begin(Report report);
+    // Gives the easy handle of the attempt back; the file stays as the attempt left it.
+    void EndAttempt();
+    // What the attempt that ended with `code` came to: the HTTP status, whether it timed out,
+    // and a failure with its readable text.
+    Status Outcome(CURLcode code, bool stalled);
+
+    // A reply by which the server says it is busy.
+    bool Busy() const { return status == 503 || status == 429; }
+    // A reply after which the bytes kept for resuming are no use.
+    bool RefusedRange() const { return status == 416 || rangeMismatch_; }
+
+    const uint64_t id;
+    const std::string url;
+    const std::string fallbackUrl;
+    const std::string method;
+    const std::string requestBody;
+    const std::vector<std::pair<std::string, std::string>> requestHeaders;
+    const double timeoutSeconds;
+    const double stallSeconds;
+    const RetryPolicy retry;
+    const std::shared_ptr<TransferGroup> group;
+    const bool acceptCompressed;
+    const std::function<Status(const std::string&)> verify;
+    std::shared_ptr<FileSink> sink;
+
+    // Across attempts.
+    int attempts = 0;
+    Clock::time_point notBefore;
+    bool retryPending = false;
+
+    // The attempt in flight, or the last one.
+    CURL* easy = nullptr;
+    long status = 0;
+    bool timedOut = false;
+    std::string body;
+    uint64_t received = 0;
+    uint64_t resumedFrom = 0;
+    double retryAfterSeconds = -1;
+    Clock::time_point lastActivity;
+
+private:
+    static size_t OnHeader(char* data, size_t size, size_t count, void* user);
+    static size_t OnBody(char* data, size_t size, size_t count, void* user);
+    // At the first bytes of a body: keeps, replaces or drops what the file holds.
+    bool StartBody();
+    void Configure(const std::string& address, uint64_t rangeFrom);
+    std::string ErrorText(CURLcode code, bool stalled);
+
+    Report report_;
+    curl_slist* headers_ = nullptr;
+    std::string reason_;
+    std::string contentRange_;
+    bool bodyStarted_ = false;
+    bool discardBody_ = false;
+    bool rangeMismatch_ = false;
+    char errbuf_[CURL_ERROR_SIZE] = {};
+};
+
+} // namespace Engine::Net

@@ -1,0 +1,133 @@
+// The hot-fix step: the game's code images and the ahead-of-time metadata images, encrypted
+// with the build's hot-fix seed (all but the plain symbol images) and signed, as assets under
+// the hot-fix folder of the content.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "App/AOTGenericReferences.h"
+#include "Engine/IO/FileReader.h"
+#include "Engine/Modules/ImageSignature.h"
+#include "Engine/Modules/MetadataRuntime.h"
+#include "Tools/zarn-pack/PackStep.h"
+#include "Zarn_MainLibrary/Library/Utils/ContentKeys.h"
+#include "Zarn_MainLibrary/Library/Utils/MD5Utils.h"
+#include "Zarn_MainLibrary/Settings.h"
+
+namespace ZarnPack {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Engine::Modules::ImageSignature;
+
+constexpr std::string_view SymbolSuffix = "_pdb";
+
+std::string ReadFile(const fs::path& path)
+{
+    auto text = Engine::IO::ReadFile(path);
+    if (!text)
+        throw std::runtime_error(text.error());
+    return std::move(text.value());
+}
+
+// An image name is a file name the content can hold as it is: letters, digits, '.', '_', '-'.
+bool ValidImageName(const std::string& name)
+{
+    return !name.empty() && name.front() != '.' &&
+           std::all_of(name.begin(), name.end(), [](char c) {
+               return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                      c == '_' || c == '-';
+           });
+}
+
+class HotFixStep final : public PackStep {
+public:
+    std::string_view Name() const override { return "hotfix"; }
+
+    std::string Usage() const override
+    {
+        return "  --hotfix DIR      hot-fix images (ZarnHot, ZarnHot_pdb, AppHot): encrypted (not the _pdb symbol\n"
+               "                    images) and signed into Data/ILR/, with one metadata image per ahead-of-time\n"
+               "                    assembly\n"
+               "  --sign-key FILE   private key of the signatures (default: the build's development key)\n";
+    }
+
+    bool TakeOption(std::string_view option, const std::string& value) override
+    {
+        if (option == "--hotfix")
+            folder_ = value;
+        else if (option == "--sign-key")
+            keyFile_ = value;
+        else
+            return false;
+        return true;
+    }
+
+    void Run(Engine::Packages::PackageBuildOptions& build) override
+    {
+        if (!folder_)
+            return;
+        auto key = LoadKey();
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(*folder_))
+            if (entry.is_regular_file())
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        if (files.empty())
+            throw std::runtime_error("no hot-fix images in " + folder_->string());
+        for (const auto& file : files) {
+            std::string name = file.filename().string();
+            if (!ValidImageName(name))
+                throw std::runtime_error("\"" + name + "\" is not a hot-fix image name");
+            bool symbols = name.size() > SymbolSuffix.size() && name.ends_with(SymbolSuffix);
+            std::string bytes = ReadFile(file);
+            Add(build, name, {bytes.begin(), bytes.end()}, !symbols, key);
+        }
+        for (std::string_view entry : ZarnApp::AOTGenericReferences::PatchedAOTAssemblyList) {
+            std::string name(fs::path(entry).stem().string());   // only the last extension goes
+            Add(build, name, Engine::Modules::MetadataImage::Make(entry), true, key);
+        }
+    }
+
+private:
+    Engine::Modules::SigningKey LoadKey() const
+    {
+        std::string path = keyFile_ ? keyFile_->string() : std::string(ZARN_DEV_SIGNING_KEY);
+        if (path.empty())
+            throw std::runtime_error("no signing key: this build verifies with a given public key, so pass "
+                                     "its private key with --sign-key");
+        auto key = ImageSignature::FromHex(ReadFile(path));
+        if (!key)
+            throw std::runtime_error(path + ": " + key.error());
+        if (ImageSignature::PublicKeyOf(key.value()) != Zarn::ContentKeys::HotFixPublicKey())
+            std::fprintf(stderr, "zarn-pack: note: %s is not the key this build's player verifies with\n", path.c_str());
+        return key.value();
+    }
+
+    void Add(Engine::Packages::PackageBuildOptions& build, const std::string& name, std::vector<uint8_t> bytes,
+        bool encrypt, const Engine::Modules::SigningKey& key) const
+    {
+        if (encrypt) {
+            auto encrypted = Zarn::MD5Utils::EncryptDES(std::optional(std::move(bytes)), Zarn::ContentKeys::HotFixSeed());
+            if (!encrypted)
+                throw std::runtime_error("cannot encrypt the hot-fix image " + name);
+            bytes = std::move(*encrypted);
+        }
+        auto image = ImageSignature::Sign(bytes, name, key);
+        build.generated.push_back({std::string(Zarn::Settings::HoxFixBundleDir) + name + ".bytes",
+            std::string(image.begin(), image.end())});
+    }
+
+    std::optional<fs::path> folder_;
+    std::optional<fs::path> keyFile_;
+};
+
+} // namespace
+
+std::unique_ptr<PackStep> MakeHotFixStep() { return std::make_unique<HotFixStep>(); }
+
+} // namespace ZarnPack

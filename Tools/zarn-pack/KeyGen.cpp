@@ -1,0 +1,76 @@
+// zarn-keygen: the development signing key of a build that was given no public key.
+//
+//   zarn-keygen KEY_FILE PUBLIC_KEY_INCLUDE
+//
+// Makes a new private key in KEY_FILE (readable by its owner only) unless the file holds one
+// already, and writes its public key as the 32 bytes of a C initializer to
+// PUBLIC_KEY_INCLUDE, which the framework compiles in. An existing key is kept, so a rebuild
+// keeps the images it signed valid.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "Engine/IO/FileReader.h"
+#include "Engine/Modules/ImageSignature.h"
+
+namespace fs = std::filesystem;
+using Engine::Modules::ImageSignature;
+
+namespace {
+
+void WriteKeyFile(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    auto temporary = path;
+    temporary += ".new";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        ::chmod(temporary.c_str(), 0600);
+        out << text << '\n';
+        if (!out.flush())
+            throw std::runtime_error("cannot write " + temporary.string());
+    }
+    fs::rename(temporary, path);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fputs("usage: zarn-keygen KEY_FILE PUBLIC_KEY_INCLUDE\n", stderr);
+        return 2;
+    }
+    try {
+        fs::path keyFile = argv[1], include = argv[2];
+        Engine::Modules::SigningKey key;
+        if (fs::exists(keyFile)) {
+            auto text = Engine::IO::ReadFile(keyFile);
+            if (!text)
+                throw std::runtime_error(text.error());
+            auto read = ImageSignature::FromHex(text.value());
+            if (!read)
+                throw std::runtime_error(keyFile.string() + ": " + read.error());
+            key = read.value();
+        } else {
+            key = ImageSignature::NewSigningKey();
+            WriteKeyFile(keyFile, ImageSignature::ToHex(key));
+        }
+        auto pub = ImageSignature::PublicKeyOf(key);
+        std::string text = "// Made by zarn-keygen from the development key of this build folder.\n";
+        for (size_t i = 0; i < pub.size(); ++i)
+            text += fmt::format("0x{:02x},{}", pub[i], i % 8 == 7 ? "\n" : " ");
+        fs::create_directories(include.parent_path());
+        std::ofstream(include, std::ios::binary | std::ios::trunc) << text;
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "zarn-keygen: %s\n", e.what());
+        return 1;
+    }
+}
