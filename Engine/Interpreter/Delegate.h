@@ -139,17 +139,23 @@ private:
     std::string shape_ = ShapeName<R, A...>();
 };
 
+// Delegate kinds come from script functions (or Delegate values) through the domain: an
+// adapter wraps the function in the kind's shape, and the converter registered for the kind
+// makes the kind from that. nil is none.
 template <NamedDelegateType T>
-T StackTraits<T>::Read(lua_State* L, int i)
-{
-    if (lua_isnil(L, i))
-        return T{};
-    using Function = typename T::Function;
-    Delegate function = Detail::ReadDelegate(L, i, typeid(Function), ShapeOf<Function>::Name());
-    std::any converted = Detail::ConvertDelegate(L, function, typeid(T), Name());
-    if (T* result = std::any_cast<T>(&converted))
-        return std::move(*result);
-    throw InvalidCastError("The converter for " + Name() + " made something else");
-}
+struct StackTraits<T> {
+    static std::string Name() { return std::string(T::Kind::name) + " (" + ShapeOf<typename T::Function>::Name() + ")"; }
+    static T Read(lua_State* L, int i)
+    {
+        if (lua_isnil(L, i))
+            return T{};
+        using Function = typename T::Function;
+        Delegate function = Detail::ReadDelegate(L, i, typeid(Function), ShapeOf<Function>::Name());
+        std::any converted = Detail::ConvertDelegate(L, function, typeid(T), Name());
+        if (T* result = std::any_cast<T>(&converted))
+            return std::move(*result);
+        throw InvalidCastError("The converter for " + Name() + " made something else");
+    }
+};
 
 } // namespace Engine::Interpreter

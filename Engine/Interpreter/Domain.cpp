@@ -185,6 +185,7 @@ struct DomainAccess {
     static int RegisterClass(lua_State* L);
     static int NewDelegate(lua_State* L);
     static int GenericIndex(lua_State* L);
+    static const Type* TypeOfTable(lua_State* L, int index) { return DomainOf(L).TypeOfTable(L, index); }
 };
 
 void ThrowCast(lua_State* L, int index, std::string_view expected)
@@ -211,6 +212,16 @@ std::string TypeNameAt(lua_State* L, int index)
         return name;
     }
     return luaL_typename(L, index);
+}
+
+const Type* ReadType(lua_State* L, int index)
+{
+    if (lua_isnil(L, index))
+        return nullptr;
+    const Type* type = DomainAccess::TypeOfTable(L, index);
+    if (!type)
+        ThrowCast(L, index, "a type");
+    return type;
 }
 
 std::string NativeTypeName(const std::type_info& type)
@@ -787,7 +798,7 @@ int DomainAccess::GenericIndex(lua_State* L)
     return Protected(L, [L] {
         const NativeType& type = TypeUpvalue(L);
         std::string_view name = ToView(L, lua_upvalueindex(2));
-        const Type* argument = DomainOf(L).TypeOfTable(L, 2);
+        const Type* argument = TypeOfTable(L, 2);
         if (!argument)
             ThrowCast(L, 2, "a type argument for " + type.FullName() + "." + std::string(name));
         for (const NativeType* t = &type; t; t = t->BaseType())

@@ -15,7 +15,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "Engine/Interpreter/Stack.h"
+#include "Engine/Interpreter/Delegate.h"
 #include "Engine/Interpreter/Type.h"
 
 namespace Engine::Interpreter {

@@ -68,6 +68,8 @@ void* ReadNative(lua_State* L, int index, const std::type_info& type);
 std::string NativeTypeName(const std::type_info& type);
 // What the value at `index` is: a class's or compiled type's full name, else its Lua type.
 std::string TypeNameAt(lua_State* L, int index);
+// The type a script class table or a compiled type table stands for; none for nil.
+const Type* ReadType(lua_State* L, int index);
 void PushAny(lua_State* L, const std::any& value);
 std::any ReadAny(lua_State* L, int index);
 } // namespace Detail
@@ -297,6 +299,13 @@ struct StackTraits<ScriptObject> {
     static void Push(lua_State* L, const ScriptObject& v) { Detail::PushScriptObject(L, v); }
 };
 
+// A type is its table: a script class, or a compiled type from import().
+template <>
+struct StackTraits<const Type*> {
+    static std::string Name() { return "Type"; }
+    static const Type* Read(lua_State* L, int i) { return Detail::ReadType(L, i); }
+};
+
 template <>
 struct StackTraits<std::any> {
     static std::string Name() { return "Object"; }
@@ -360,15 +369,6 @@ struct StackTraits<T*> {
         }
         Detail::PushNative(L, const_cast<std::remove_const_t<T>*>(v), typeid(std::remove_const_t<T>), nullptr);
     }
-};
-
-// Delegate kinds come from script functions (or Delegate values) through the domain: an
-// adapter wraps the function in the kind's shape, and the converter registered for the kind
-// makes the kind from that. nil is none.
-template <NamedDelegateType T>
-struct StackTraits<T> {
-    static std::string Name() { return std::string(T::Kind::name) + " (" + ShapeOf<typename T::Function>::Name() + ")"; }
-    static T Read(lua_State* L, int i);
 };
 
 // The frame of a call from script code into a redirected method.
