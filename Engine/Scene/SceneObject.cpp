@@ -398,6 +398,14 @@ void Transform::setRotation(Quaternion world)
     localRotation = Quaternion{-r.x, -r.y, -r.z, r.w} * world;
 }
 
+void Transform::LookAt(Vector3 worldPosition, Vector3 worldUp)
+{
+    Vector3 toward = worldPosition - position();
+    if (toward.normalized() == Vector3::zero())
+        return;
+    setRotation(Quaternion::LookRotation(toward, worldUp));
+}
+
 Vector3 Transform::lossyScale() const
 {
     Vector3 s = localScale;
