@@ -23,6 +23,8 @@ public:
     void setRotation(Quaternion world);
     Vector3 lossyScale() const;
     Vector3 TransformPoint(Vector3 local) const;
+    // The world point in this transform's local space (TransformPoint undone).
+    Vector3 InverseTransformPoint(Vector3 world) const;
 
 private:
     const Transform* ParentTransform() const;
