@@ -125,10 +125,14 @@ struct World {
         using Clock = std::chrono::steady_clock;
         auto frame = framesPerSecond > 0 ? std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / framesPerSecond))
                                          : Clock::duration(std::chrono::microseconds(200));
+        // The operation is done in the frame that delivers its end; the wait for the next
+        // frame does not count.
         auto update = [&](const std::shared_ptr<PackageOperation>& op) {
             auto next = Clock::now();
             while (!op->isDone()) {
                 Engine::Runtime::I().Step();
+                if (op->isDone())
+                    break;
                 next += frame;
                 std::this_thread::sleep_until(next);
             }

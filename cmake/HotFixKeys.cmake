@@ -14,9 +14,8 @@ if(ZARN_HOTFIX_PUBLIC_KEY)
   set(ZARN_DEV_SIGNING_KEY "")
 else()
   set(ZARN_DEV_SIGNING_KEY ${PROJECT_BINARY_DIR}/keys/hotfix-signing.key)
-  add_executable(zarn-keygen Tools/zarn-pack/KeyGen.cpp Engine/Modules/ImageSignature.cpp)
-  target_include_directories(zarn-keygen PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(zarn-keygen PRIVATE fmt::fmt PkgConfig::NETTLE)
+  add_executable(zarn-keygen Tools/zarn-pack/KeyGen.cpp)
+  target_link_libraries(zarn-keygen PRIVATE zarnengine)
   add_custom_command(OUTPUT ${ZARN_PUBLIC_KEY_INC}
     COMMAND zarn-keygen ${ZARN_DEV_SIGNING_KEY} ${ZARN_PUBLIC_KEY_INC}
     DEPENDS zarn-keygen

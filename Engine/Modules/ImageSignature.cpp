@@ -8,6 +8,8 @@
 
 #include <nettle/eddsa.h>
 
+#include "Engine/Text/Hex.h"
+
 namespace Engine::Modules {
 
 namespace {
@@ -93,17 +95,7 @@ SigningKey ImageSignature::NewSigningKey()
     return key;
 }
 
-std::string ImageSignature::ToHex(std::span<const uint8_t, 32> key)
-{
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(64);
-    for (uint8_t b : key) {
-        text.push_back(digits[b >> 4]);
-        text.push_back(digits[b & 0xF]);
-    }
-    return text;
-}
+std::string ImageSignature::ToHex(std::span<const uint8_t, 32> key) { return Text::ToHex(key); }
 
 Result<std::array<uint8_t, 32>> ImageSignature::FromHex(std::string_view text)
 {

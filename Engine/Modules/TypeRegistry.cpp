@@ -29,6 +29,17 @@ bool ValidFullName(std::string_view name)
 
 namespace detail {
 
+bool IsBuiltinTypeName(std::string_view name)
+{
+    static constexpr std::string_view names[] = {"Byte", "Int16", "Int32", "Int64", "Single", "Double", "Boolean",
+        "String", "DateTime", "Byte[]", "Int16[]", "Int32[]", "Int64[]", "Single[]", "Double[]", "Boolean[]",
+        "String[]", "List<Int32[]>", "List<List<Int32[]>>"};
+    for (std::string_view n : names)
+        if (n == name)
+            return true;
+    return false;
+}
+
 void ThrowFieldValue(const FieldInfo& field)
 {
     throw ModuleError(fmt::format("Field {} ({}) cannot take a value of another type", field.name, field.typeName));

@@ -161,6 +161,9 @@ constexpr std::string_view BuiltinTypeName()
     else return {};
 }
 
+// Whether the name is one the row mapper's table gives a reader to.
+bool IsBuiltinTypeName(std::string_view name);
+
 [[noreturn]] void ThrowFieldValue(const FieldInfo& field);
 
 template <class M>
@@ -328,6 +331,8 @@ private:
             static_assert(std::is_default_constructible_v<M>, "a field the mapper can zero needs a default value");
             if (typeName.empty())
                 Fail("field " + f.name + " has a type the row mapper does not name: give its type name");
+            if (detail::IsBuiltinTypeName(typeName))
+                Fail("field " + f.name + " is not a " + typeName);
             f.typeName = std::move(typeName);
         }
         return f;

@@ -8,6 +8,7 @@
 #include "Samples/ZarnHot/ZarnHot.h"
 #include "Zarn_MainLibrary/Library/Manager/ILRMgr/ILRMgr.h"
 #include "Zarn_MainLibrary/Library/Utils/CLog.h"
+#include "Zarn_MainLibrary/Library/Utils/ConfigUtils.h"
 
 namespace ZarnHot {
 
@@ -26,6 +27,12 @@ void CLog::Log(const std::string& text)
 void Main::Start()
 {
     CLog::Log("Start");
+    // The first hero, as the heroes table will give it once the game opens its screens.
+    const std::vector<std::string> row = {"1", "Arin", "hero_title", "3;5", "1_2;3_4"};
+    auto hero = Zarn::ConfigUtils::ToObject(Zarn::ILRMgr::I->GetAssemblyType("ZarnHot.HeroConfig"), row)
+                    .As<HeroConfig>();
+    CLog::Log("HeroConfig " + std::to_string(hero->Id) + " " + hero->Name + ": " + hero->Title->Text + ", " +
+              std::to_string(hero->Skills.size()) + " skills, " + std::to_string(hero->Upgrades.size()) + " upgrades");
 }
 
 void Main::Update(float deltaTime)
@@ -92,4 +99,10 @@ ZARN_MODULE(types)
         .Method("GetLang", &ILRMainCall::GetLang);
     types.Type("ZarnHot.CLog").Method("SetIsShowLog", &CLog::SetIsShowLog);
     types.Type<Lang>("ZarnHot.Lang").Constructor<std::string>();
+    types.Record<HeroConfig>("ZarnHot.HeroConfig")
+        .Field("Id", &HeroConfig::Id)
+        .Field("Name", &HeroConfig::Name)
+        .Field("Title", &HeroConfig::Title)
+        .Field("Skills", &HeroConfig::Skills)
+        .Field("Upgrades", &HeroConfig::Upgrades);
 }

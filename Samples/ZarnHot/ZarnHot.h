@@ -1,7 +1,9 @@
 #pragma once
 // The types of the sample game's hot-fix code.
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace ZarnHot {
 
@@ -42,6 +44,15 @@ struct Lang {
     explicit Lang(std::string key);
     std::string Key;
     std::string Text;
+};
+
+// A row of the heroes table.
+struct HeroConfig {
+    int32_t Id = 0;
+    std::string Name;
+    std::shared_ptr<Lang> Title;
+    std::vector<int32_t> Skills;
+    std::vector<std::vector<int32_t>> Upgrades;
 };
 
 } // namespace ZarnHot

@@ -4,13 +4,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "App/AOTGenericReferences.h"
+#include "Engine/IO/FileReader.h"
 #include "Engine/Modules/ImageSignature.h"
 #include "Engine/Modules/MetadataRuntime.h"
 #include "Tools/zarn-pack/PackStep.h"
@@ -29,10 +28,10 @@ constexpr std::string_view SymbolSuffix = "_pdb";
 
 std::string ReadFile(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot read " + path.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    auto text = Engine::IO::ReadFile(path);
+    if (!text)
+        throw std::runtime_error(text.error());
+    return std::move(text.value());
 }
 
 // An image name is a file name the content can hold as it is: letters, digits, '.', '_', '-'.

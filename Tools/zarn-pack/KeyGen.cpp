@@ -12,23 +12,17 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include <fmt/format.h>
 
+#include "Engine/IO/FileReader.h"
 #include "Engine/Modules/ImageSignature.h"
 
 namespace fs = std::filesystem;
 using Engine::Modules::ImageSignature;
 
 namespace {
-
-std::string ReadText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void WriteKeyFile(const fs::path& path, const std::string& text)
 {
@@ -57,7 +51,10 @@ int main(int argc, char** argv)
         fs::path keyFile = argv[1], include = argv[2];
         Engine::Modules::SigningKey key;
         if (fs::exists(keyFile)) {
-            auto read = ImageSignature::FromHex(ReadText(keyFile));
+            auto text = Engine::IO::ReadFile(keyFile);
+            if (!text)
+                throw std::runtime_error(text.error());
+            auto read = ImageSignature::FromHex(text.value());
             if (!read)
                 throw std::runtime_error(keyFile.string() + ": " + read.error());
             key = read.value();

@@ -23,6 +23,7 @@ public:
     virtual void Run(Engine::Packages::PackageBuildOptions& build) = 0;
 };
 
+std::unique_ptr<PackStep> MakeConfigStep();
 std::unique_ptr<PackStep> MakeHotFixStep();
 
 // Every step, in the order they run.

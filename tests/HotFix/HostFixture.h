@@ -2,9 +2,6 @@
 // The hot-fix host's fixture: content with the sample game's signed images, the managers the
 // load needs on a fresh scene, and a start task that loads the code and starts it the way the
 // entry component does.
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -29,8 +26,7 @@
 #include "Zarn_MainLibrary/Library/Utils/ContentKeys.h"
 #include "Zarn_MainLibrary/Library/Utils/MD5Utils.h"
 #include "Zarn_MainLibrary/Settings.h"
-
-extern char** environ;
+#include "tests/support/RunTool.h"
 
 namespace HotFixTest {
 
@@ -38,21 +34,7 @@ using namespace ContentTest;
 using Engine::Modules::ImageSignature;
 using Zarn::ILRMgr;
 
-// Runs a tool to its end; its exit status.
-inline int RunTool(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using TestSupport::RunTool;
 
 // The image names in the order the host reads them: main, [symbols], six metadata, AppHot.
 inline std::vector<std::string> ReadOrder(bool debug)

@@ -105,7 +105,9 @@ TEST_F(OfflineHostTest, TheStoredDebugSwitchPicksTheModeAndIsStoredAgain)
         for (const auto& line : MetadataLines())
             EXPECT_EQ(CountLines(line), 1u) << line;
         EXPECT_EQ(CountLines(c.debug ? "是否启用调试:是" : "是否启用调试:否(并且不显示日志)"), 1u);
-        EXPECT_EQ(CountLines("[ZarnHot] Start"), c.debug ? 1u : 0u);   // the game's log obeys its switch
+        // The game's log obeys its switch; its start maps a configuration row with a Lang cell.
+        EXPECT_EQ(CountLines("[ZarnHot] Start"), c.debug ? 1u : 0u);
+        EXPECT_EQ(CountLines("[ZarnHot] HeroConfig 1 Arin: Hero: Arin, 2 skills, 2 upgrades"), c.debug ? 1u : 0u);
         EXPECT_EQ(Engine::PlayerPrefs::GetInt("Reporter_msglog", -1), c.debug ? 1 : 0);
         EXPECT_EQ(Zarn::CLog::IsDebug(), c.debug);
     }

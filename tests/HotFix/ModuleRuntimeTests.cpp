@@ -172,6 +172,8 @@ TEST(TypeRegistryTest, MistakesAreRefusedAsTheyAreRegistered)
             "field Id is a Int32, not a Int64"},
         {"an unnamed type", [](TypeRegistry& t) { t.Type<Row>("A.R").Field("Level", &Row::Level); },
             "field Level has a type the row mapper does not name"},
+        {"a table name for another type", [](TypeRegistry& t) { t.Type<Row>("A.R").Field("Level", &Row::Level, "Int32"); },
+            "field Level is not a Int32"},
         {"a class not registered", [](TypeRegistry& t) {
              struct Holder { std::shared_ptr<Label> l; };
              t.Type<Holder>("A.H").Field("l", &Holder::l);

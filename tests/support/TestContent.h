@@ -7,6 +7,7 @@
 #include <iterator>
 #include <string>
 
+#include "Engine/Packages/PackageManager.h"
 #include "Engine/Packages/PackageServices.h"
 
 namespace TestSupport {
@@ -29,6 +30,18 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
 {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A fresh package manager whose device folders (persistent data, built-in copy) are in the folder.
+inline void FreshPackageManager(const std::filesystem::path& dir)
+{
+    using Engine::Packages::PackageManager;
+    PackageManager::ResetForTests();
+    PackageManager::Settings s;
+    s.persistentRoot = dir / "persistent";
+    s.streamingRoot = dir / "streaming";
+    PackageManager::Configure(s);
+    PackageManager::Initialize();
 }
 
 inline std::string ReadBytes(const std::filesystem::path& path)

@@ -1,0 +1,181 @@
+#pragma once
+// The row mapper: one row of a configuration table, as its cell texts, becomes a new record.
+// Cell j fills the record's j-th field (declaration order, static fields too), read by the
+// field's type name. A record is a C++ class whose ZARN_RECORD lists its fields, or a hot-fix
+// record type found through the host. The field list of a record type is reflected once for
+// the process. The mapper catches nothing: a row with fewer cells than fields throws
+// std::out_of_range, a cell that does not read throws FormatError or std::overflow_error, and
+// no record is returned.
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "Engine/Modules/TypeRegistry.h"
+#include "Engine/Text/CultureParse.h"
+
+namespace Zarn {
+
+struct ObjectFieldMetadata {
+    const Engine::Modules::FieldInfo* FieldInfo = nullptr;
+    bool IsArray = false;
+    bool IsListArray = false;
+    bool IsListListArray = false;
+    // The simple name of the field's type; for a Lang field its full name.
+    std::string TypeName;
+    bool IsLang = false;
+
+    // What the type name reads the cell as, chosen once with the rest.
+    enum class Reader : uint8_t {
+        None, Byte, Int16, Int32, Int64, Single, Double, Boolean, String, DateTime,
+        ByteArray, Int16Array, Int32Array, Int64Array, SingleArray, DoubleArray, BooleanArray, StringArray,
+        ListArray, ListListArray, Lang,
+    };
+    Reader reader = Reader::None;
+};
+
+struct ObjectMetadata {
+    std::vector<ObjectFieldMetadata> FieldInfo;
+};
+
+// The cells of one row: texts, or views of texts that outlive the mapping (the columns of a
+// query's current row), so that nothing is copied before a field needs it.
+class Row {
+public:
+    Row(std::span<const std::string> cells) : strings_(cells), size_(cells.size()) {}
+    Row(const std::vector<std::string>& cells) : Row(std::span<const std::string>(cells)) {}
+    Row(std::span<const std::string_view> cells) : views_(cells), size_(cells.size()), isView_(true) {}
+    Row(const std::vector<std::string_view>& cells) : Row(std::span<const std::string_view>(cells)) {}
+
+    size_t size() const { return size_; }
+    std::string_view operator[](size_t i) const { return isView_ ? views_[i] : std::string_view(strings_[i]); }
+
+private:
+    std::span<const std::string> strings_;
+    std::span<const std::string_view> views_;
+    size_t size_ = 0;
+    bool isView_ = false;
+};
+
+class ConfigUtils {
+public:
+    using Row = Zarn::Row;
+
+    ConfigUtils() = default;
+
+    template <class T>
+    static T ToObject(Row args)
+    {
+        return ReadRecord<T>(args, false);
+    }
+    template <class T>
+    static T ToObjectWithEditor(Row args)
+    {
+        return ReadRecord<T>(args, true);
+    }
+    // A hot-fix record type (from ILRMgr.GetAssemblyType); none throws std::invalid_argument.
+    static Engine::Modules::Instance ToObject(const Engine::Modules::TypeInfo* type, Row args);
+
+    template <class T>
+    static T GetValue(std::string_view str);
+    static int32_t GetValue_int(std::string_view str) { return GetValue<int32_t>(str); }
+
+    // An empty text gives an empty array; otherwise one element per part between separators,
+    // empty parts kept (an empty part of a numeric or boolean array does not read).
+    template <class T>
+    static std::vector<T> GetArray(std::string_view str, char separator = split_default);
+    static std::vector<uint8_t> GetArray_byte(std::string_view str, char separator = split_default) { return GetArray<uint8_t>(str, separator); }
+    static std::vector<int16_t> GetArray_short(std::string_view str, char separator = split_default) { return GetArray<int16_t>(str, separator); }
+    static std::vector<int32_t> GetArray_int(std::string_view str, char separator = split_default) { return GetArray<int32_t>(str, separator); }
+    static std::vector<int64_t> GetArray_long(std::string_view str, char separator = split_default) { return GetArray<int64_t>(str, separator); }
+    static std::vector<float> GetArray_float(std::string_view str, char separator = split_default) { return GetArray<float>(str, separator); }
+    static std::vector<double> GetArray_double(std::string_view str, char separator = split_default) { return GetArray<double>(str, separator); }
+    static std::vector<bool> GetArray_bool(std::string_view str, char separator = split_default) { return GetArray<bool>(str, separator); }
+    static std::vector<std::string> GetArray_string(std::string_view str, char separator = split_default) { return GetArray<std::string>(str, separator); }
+    // "1_2;3_4" gives [[1, 2], [3, 4]].
+    static std::vector<std::vector<int32_t>> GetListArray(std::string_view str);
+    // "1_2;3#4_5" gives [[[1, 2], [3]], [[4, 5]]].
+    static std::vector<std::vector<std::vector<int32_t>>> GetListListArray(std::string_view str);
+
+    // Tests: how many record types have been reflected.
+    static size_t ReflectedTypeCount();
+
+private:
+    static constexpr char split_default = ';';
+    static constexpr char split_item = '_';
+    static constexpr char split_item_multi = '#';
+
+    template <class T>
+    static T ReadRecord(Row args, bool isEditor)
+    {
+        T record{};
+        ReadValue(Engine::Modules::RecordType<T>(), &record, args, isEditor);
+        return record;
+    }
+    static void ReadValue(const Engine::Modules::TypeInfo& type, void* record, Row args, bool isEditor);
+    static const ObjectMetadata& Metadata(const Engine::Modules::TypeInfo& type);
+    static Engine::Modules::FieldValue ReadCell(const ObjectFieldMetadata& field, std::string_view cell, bool isEditor);
+};
+
+template <class T>
+T ConfigUtils::GetValue(std::string_view str)
+{
+    using namespace Engine::Text;
+    if constexpr (std::is_same_v<T, std::string>)
+        return std::string(str);
+    else if constexpr (std::is_same_v<T, bool>)
+        return ParseCultureBoolean(str);
+    else if constexpr (std::is_integral_v<T>)
+        return static_cast<T>(ParseCultureInteger(str, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
+    else if constexpr (std::is_same_v<T, float>)
+        return ParseCultureSingle(str);
+    else if constexpr (std::is_same_v<T, double>)
+        return ParseCultureDouble(str);
+    else if constexpr (std::is_same_v<T, DateTime>)
+        return ParseCultureDateTime(str);
+    else
+        static_assert(sizeof(T) == 0, "no text conversion to this type");
+}
+
+namespace detail {
+
+// Calls `part` with each part of a non-empty text between separators, empty parts too.
+template <class F>
+void ForEachPart(std::string_view str, char separator, F&& part)
+{
+    for (size_t start = 0;;) {
+        size_t end = str.find(separator, start);
+        if (end == std::string_view::npos) {
+            part(str.substr(start));
+            return;
+        }
+        part(str.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+inline size_t CountParts(std::string_view str, char separator)
+{
+    size_t parts = 1;
+    for (char c : str)
+        parts += c == separator;
+    return parts;
+}
+
+} // namespace detail
+
+template <class T>
+std::vector<T> ConfigUtils::GetArray(std::string_view str, char separator)
+{
+    std::vector<T> out;
+    if (str.empty())
+        return out;
+    out.reserve(detail::CountParts(str, separator));
+    detail::ForEachPart(str, separator, [&](std::string_view part) { out.push_back(GetValue<T>(part)); });
+    return out;
+}
+
+} // namespace Zarn
