@@ -36,12 +36,7 @@ std::vector<Ref<Collider2D>> LiveColliders()
 // The enabled cameras, highest depth first (among equals, the first made).
 std::vector<Ref<Camera>> Cameras()
 {
-    std::vector<Ref<Camera>> cameras;
-    for (const auto& object : Runtime::I().Objects())
-        if (object)
-            for (auto& camera : object->GetComponents<Camera>())
-                if (camera->isActiveAndEnabled())
-                    cameras.push_back(camera);
+    std::vector<Ref<Camera>> cameras = Camera::allCameras();
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](const Ref<Camera>& a, const Ref<Camera>& b) { return a->depth > b->depth; });
     return cameras;
