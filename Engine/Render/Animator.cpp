@@ -51,6 +51,20 @@ int Animator::currentStateHash(int layer) const
     return layer >= 0 && static_cast<size_t>(layer) < current_.size() ? current_[static_cast<size_t>(layer)] : 0;
 }
 
+void Animator::SetFloat(std::string_view name, float value)
+{
+    if (auto it = floats_.find(name); it != floats_.end())
+        it->second = value;
+    else
+        floats_.emplace(std::string(name), value);
+}
+
+float Animator::GetFloat(std::string_view name) const
+{
+    auto it = floats_.find(name);
+    return it == floats_.end() ? 0.0f : it->second;
+}
+
 namespace {
 
 [[maybe_unused]] const bool registered = [] {

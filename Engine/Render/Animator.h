@@ -1,8 +1,10 @@
 #pragma once
-// An animator over authored states, one list of state names per layer. It plays nothing: it
-// keeps the state it was told to play on each layer and records every call, for whoever checks.
+// An animator over authored states, one list of state names per layer, and float parameters.
+// It plays nothing: it keeps the state it was told to play on each layer and the parameters'
+// values, and records every play call, for whoever checks.
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,8 +44,13 @@ public:
     int currentStateHash(int layer) const;
     const std::vector<PlayCall>& playCalls() const { return playCalls_; }
 
+    // Float parameters by name; one never set reads 0.
+    void SetFloat(std::string_view name, float value);
+    float GetFloat(std::string_view name) const;
+
 private:
     std::vector<PlayCall> playCalls_;
+    std::map<std::string, float, std::less<>> floats_;
     std::vector<int> current_;
 };
 

@@ -65,6 +65,7 @@ void CheckNode(const json& node, const std::string& where, int depth)
     };
     expect("name", &json::is_string, "a text");
     expect("active", &json::is_boolean, "true or false");
+    expect("tag", &json::is_string, "a text");
     if (const json* layer = expect("layer", &json::is_number_integer, "an integer"))
         if (layer->is_number_unsigned() ? layer->get<uint64_t>() > 31
                                         : layer->get<int64_t>() < 0 || layer->get<int64_t>() > 31)
@@ -102,6 +103,7 @@ struct Pending {
 void Build(const json& node, SceneObject& o, std::vector<Pending>& pending, const std::string& where)
 {
     o.layer = node.value("layer", 0);
+    o.tag = node.value("tag", std::string("Untagged"));
     if (auto it = node.find("components"); it != node.end())
         for (size_t i = 0; i < it->size(); ++i) {
             const json& c = (*it)[i];

@@ -35,7 +35,7 @@ public:
 };
 
 // A scene-object template, checked when it is loaded:
-//   {"name": "Screen", "active": true, "layer": 5,
+//   {"name": "Screen", "active": true, "layer": 5, "tag": "Untagged",
 //    "components": [{"type": "Transform", "fields": {"localScale": {"x": 1, "y": 1, "z": 1}}},
 //                   {"type": "VersionCheckUI", "fields": {"logo": {"$ref": "Logo"}}}],
 //    "children": [{"name": "Logo", ...}]}

@@ -14,6 +14,10 @@
 //       self->Reset();
 //   }
 //   Engine::RoutineRunner::Start(*this, ResetLater(this));
+//
+// A routine may wait for another one: `co_await Other();` runs Other at once, inside the
+// waiting one, and goes on when Other ends (an exception out of Other comes out of the
+// co_await). The inner routine belongs to the outer one: stopping the outer stops both.
 #include <coroutine>
 #include <cstdint>
 #include <exception>
@@ -25,10 +29,28 @@ namespace Engine {
 
 class Routine {
 public:
+    struct promise_type;
+    using Handle = std::coroutine_handle<promise_type>;
+
+    // At its end a routine that another one waits for goes straight on with that one.
+    struct FinalAwaiter {
+        bool await_ready() const noexcept { return false; }
+        std::coroutine_handle<> await_suspend(Handle h) const noexcept;
+        void await_resume() const noexcept {}
+    };
+
     struct promise_type {
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        promise_type() = default;
+        promise_type(const promise_type&) = delete;
+        promise_type& operator=(const promise_type&) = delete;
+        ~promise_type()
+        {
+            if (child)
+                child.destroy();
+        }
+        Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
 
@@ -37,8 +59,43 @@ public:
         int suspendedFrame = 0;
         bool suspendedInFrame = false;
         std::exception_ptr error;
+        Handle child;   // the routine this one waits for, owned
+        Handle parent;  // the routine that waits for this one
     };
-    using Handle = std::coroutine_handle<promise_type>;
+
+    // Waiting for another routine.
+    struct Awaiter {
+        Handle child;
+        Handle parent;
+        bool await_ready() const noexcept { return !child; }
+        Handle await_suspend(Handle waiting) noexcept
+        {
+            parent = waiting;
+            waiting.promise().child = child;
+            child.promise().parent = waiting;
+            return child; // run it now
+        }
+        void await_resume()
+        {
+            if (!parent)
+                return;
+            std::exception_ptr error = child.promise().error;
+            parent.promise().child = {};
+            child.destroy();
+            if (error)
+                std::rethrow_exception(error);
+        }
+    };
+    Awaiter operator co_await() && noexcept { return Awaiter{Release(), {}}; }
+
+    // The innermost routine that the one of `h` waits for (h itself when it waits for none):
+    // the one a wait suspended and the one to resume.
+    static Handle Innermost(Handle h)
+    {
+        while (h && h.promise().child)
+            h = h.promise().child;
+        return h;
+    }
 
     Routine(Routine&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
     Routine& operator=(Routine&& other) noexcept
@@ -64,6 +121,13 @@ private:
     explicit Routine(Handle handle) : handle_(handle) {}
     Handle handle_;
 };
+
+inline std::coroutine_handle<> Routine::FinalAwaiter::await_suspend(Handle h) const noexcept
+{
+    if (Handle parent = h.promise().parent)
+        return parent;
+    return std::noop_coroutine();
+}
 
 namespace RoutineDetail {
 void MarkSuspended(Routine::promise_type& promise, bool forTime, float seconds);

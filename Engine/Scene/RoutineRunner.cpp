@@ -23,6 +23,13 @@ struct Runner {
     std::vector<Entry> entries;
     uint64_t nextId = 1;
     uint64_t pump = 0;
+    // At the end of the process the routines still waiting go with their frames.
+    ~Runner()
+    {
+        for (auto& e : entries)
+            if (!e.running)
+                e.handle.destroy();
+    }
 };
 
 Runner& runner()
@@ -33,8 +40,9 @@ Runner& runner()
 
 bool OwnerLive(const Entry& e) { return e.owner && e.owner->gameObject().activeInHierarchy(); }
 
-bool Due(const Routine::promise_type& p)
+bool Due(Routine::Handle routine)
 {
+    const Routine::promise_type& p = Routine::Innermost(routine).promise();
     Runtime& runtime = Runtime::I();
     if (p.suspendedInFrame && p.suspendedFrame == runtime.frame())
         return false;
@@ -56,7 +64,7 @@ bool Resume(uint64_t id)
     Entry* e = FindEntry(id);
     Routine::Handle handle = e->handle;
     e->running = true;
-    handle.resume();
+    Routine::Innermost(handle).resume();
     e = FindEntry(id);
     e->running = false;
     if (auto error = handle.promise().error) {
@@ -96,7 +104,7 @@ void Pump()
             e->stopped = true;
             continue;
         }
-        if (Due(e->handle.promise()))
+        if (Due(e->handle))
             Resume(id);
     }
     Release(r.entries);

@@ -296,6 +296,43 @@ const Transform* Transform::ParentTransform() const
 
 Ref<Transform> Transform::parent() const { return Ref<Transform>(const_cast<Transform*>(ParentTransform())); }
 
+int Transform::GetSiblingIndex() const
+{
+    const SceneObject& o = gameObject();
+    if (!o.parent_)
+        return 0;
+    const auto& siblings = o.parent_->children_;
+    return static_cast<int>(std::count_if(siblings.begin(), siblings.begin() + static_cast<std::ptrdiff_t>(o.childSlot_),
+                                          [](const SceneObject* s) { return s != nullptr; }));
+}
+
+void Transform::SetAsLastSibling()
+{
+    SceneObject& o = gameObject();
+    SceneObject* p = o.parent_;
+    if (!p || o.destroying_)
+        return;
+    p->UnlinkChild(o);
+    p->LinkChild(o);
+}
+
+void Transform::SetAsFirstSibling()
+{
+    SceneObject& o = gameObject();
+    SceneObject* p = o.parent_;
+    if (!p || o.destroying_)
+        return;
+    if (p->openViews_ > 0)
+        throw std::logic_error("SetAsFirstSibling: not while a loop over the parent's children runs");
+    auto& siblings = p->children_;
+    siblings[o.childSlot_] = nullptr;
+    std::erase(siblings, nullptr);
+    siblings.insert(siblings.begin(), &o);
+    for (size_t i = 0; i < siblings.size(); ++i)
+        siblings[i]->childSlot_ = i;
+    p->childHoles_ = 0;
+}
+
 void Transform::SetParent(Transform* parent, bool worldPositionStays)
 {
     if (!worldPositionStays) {
@@ -359,6 +396,14 @@ void Transform::setRotation(Quaternion world)
     }
     Quaternion r = p->rotation();
     localRotation = Quaternion{-r.x, -r.y, -r.z, r.w} * world;
+}
+
+void Transform::LookAt(Vector3 worldPosition, Vector3 worldUp)
+{
+    Vector3 toward = worldPosition - position();
+    if (toward.normalized() == Vector3::zero())
+        return;
+    setRotation(Quaternion::LookRotation(toward, worldUp));
 }
 
 Vector3 Transform::lossyScale() const

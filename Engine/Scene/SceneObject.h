@@ -1,5 +1,5 @@
 #pragma once
-// A scene object: a name, an active flag, a layer, a place in the hierarchy and its
+// A scene object: a name, an active flag, a layer and a tag, a place in the hierarchy and its
 // components. The runtime owns every scene object and component; callers hold Ref handles.
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +34,9 @@ public:
     const std::string& name() const { return name_; }
     void setName(std::string name) { name_ = std::move(name); }
     int layer = 0;
+    // A label scripts look objects up by; the main camera is the camera tagged "MainCamera".
+    std::string tag = "Untagged";
+    bool CompareTag(std::string_view value) const { return tag == value; }
 
     bool activeSelf() const { return active_; }
     bool activeInHierarchy() const;

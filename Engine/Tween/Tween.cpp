@@ -34,6 +34,31 @@ void End(Core& t, bool complete)
         Runtime::Guard(done);
 }
 
+// The value at the point of the current pass; every second pass of a yoyo runs backwards.
+void ApplyPass(Core& t, float progress)
+{
+    bool backward = t.loopType == LoopType::Yoyo && t.completedLoops % 2 == 1;
+    Runtime::Guard([&] { t.Apply(Evaluate(t.ease, backward ? 1 - progress : progress)); });
+}
+
+void Notify(const Core& t, const std::function<void()>& callback)
+{
+    if (auto call = callback; call && t.TargetAlive())
+        Runtime::Guard(call);
+}
+
+// The last pass has ended (its end value applied): the step callback may still kill the tween
+// before it completes.
+void Finish(Core& t)
+{
+    Notify(t, t.onUpdate);
+    if (t.ended)
+        return;
+    t.ended = true;
+    Notify(t, t.onStepComplete);
+    Notify(t, t.onComplete);
+}
+
 void Step(const std::shared_ptr<Core>& t)
 {
     if (t->ended || !t->playing)
@@ -45,20 +70,39 @@ void Step(const std::shared_ptr<Core>& t)
     Runtime& runtime = Runtime::I();
     bool createdThisFrame = t->createdFrame == runtime.frame() && runtime.inFrame();
     t->createdFrame = -1;
-    if (t->duration > 0) {
-        if (createdThisFrame)
+    if (t->duration <= 0) {
+        // Nothing to play: one pass that ends at once, whatever the loops.
+        ApplyPass(*t, 1);
+        ++t->completedLoops;
+        Finish(*t);
+        return;
+    }
+    if (createdThisFrame)
+        return;
+    t->elapsed += Time::deltaTime();
+    while (t->elapsed >= t->duration) {
+        ApplyPass(*t, 1);
+        ++t->completedLoops;
+        if (t->loops >= 0 && t->completedLoops >= t->loops) {
+            t->elapsed = t->duration;
+            Finish(*t);
             return;
-        t->elapsed = std::min(t->elapsed + Time::deltaTime(), t->duration);
+        }
+        t->elapsed -= t->duration;
+        if (t->loopType == LoopType::Incremental)
+            Runtime::Guard([&] { t->Increment(); });
+        Notify(*t, t->onStepComplete);
+        if (t->ended)
+            return;
+        if (!t->playing) {
+            // Paused at the end of the pass: it rests there.
+            t->elapsed = 0;
+            Notify(*t, t->onUpdate);
+            return;
+        }
     }
-    float progress = t->duration > 0 ? t->elapsed / t->duration : 1;
-    Runtime::Guard([&] { t->Apply(Evaluate(t->ease, progress)); });
-    if (auto step = t->onUpdate; step && t->TargetAlive())
-        Runtime::Guard(step);
-    if (progress >= 1 && !t->ended) {
-        t->ended = true;
-        if (auto done = t->onComplete; done && t->TargetAlive())
-            Runtime::Guard(done);
-    }
+    ApplyPass(*t, t->elapsed / t->duration);
+    Notify(*t, t->onUpdate);
 }
 
 void Pump()
@@ -141,6 +185,22 @@ Tween& Tween::OnComplete(std::function<void()> callback)
     return *this;
 }
 
+Tween& Tween::OnStepComplete(std::function<void()> callback)
+{
+    if (auto c = core_.lock())
+        c->onStepComplete = std::move(callback);
+    return *this;
+}
+
+Tween& Tween::SetLoops(int loops, LoopType type)
+{
+    if (auto c = core_.lock()) {
+        c->loops = loops < 0 ? -1 : loops;
+        c->loopType = type;
+    }
+    return *this;
+}
+
 Tween& Tween::From()
 {
     if (auto c = core_.lock(); c && !c->ended && c->TargetAlive())
@@ -190,6 +250,12 @@ float Tween::Duration() const
 {
     auto c = core_.lock();
     return c ? c->duration : 0;
+}
+
+int Tween::CompletedLoops() const
+{
+    auto c = core_.lock();
+    return c ? c->completedLoops : 0;
 }
 
 } // namespace Engine

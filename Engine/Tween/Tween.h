@@ -10,6 +10,13 @@
 // tween of a target may also name the property it drives: one property of one target has one
 // tween, so making a second one kills the first without completing it (the newer tween takes
 // the property over from wherever the older one left it).
+//
+// A tween may loop: it plays its pass (start to end over the duration) a number of times, or
+// without end with -1. Restart jumps back to the start for each pass, Yoyo plays every second
+// pass backwards, Incremental moves start and end on by the distance of one pass each time.
+// The step-complete callback runs at the end of every pass, the completion callback after the
+// last one (never, for endless loops). A step-complete callback that pauses the tween leaves it
+// exactly at the end of the pass that finished; the rest of that frame's time is dropped.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,6 +32,8 @@ namespace TweenDetail {
 struct Core;
 }
 
+enum class LoopType { Restart, Yoyo, Incremental };
+
 // A handle to a tween; every call on a tween that has ended does nothing.
 class Tween {
 public:
@@ -34,6 +43,9 @@ public:
     Tween& SetEase(Ease ease);
     Tween& OnUpdate(std::function<void()> callback);
     Tween& OnComplete(std::function<void()> callback);
+    // Runs at the end of each pass (see the loops above).
+    Tween& OnStepComplete(std::function<void()> callback);
+    Tween& SetLoops(int loops, LoopType type = LoopType::Restart);
     // Turns the tween around: the end value it was made with becomes its start, the property's
     // current value its end, and the property takes the start value at once.
     Tween& From();
@@ -45,8 +57,11 @@ public:
 
     bool IsActive() const;
     bool IsPlaying() const;
+    // Time into the current pass, and the length of one pass.
     float Elapsed() const;
     float Duration() const;
+    // Passes finished so far.
+    int CompletedLoops() const;
 
 private:
     std::weak_ptr<TweenDetail::Core> core_;
@@ -67,7 +82,7 @@ public:
     // Tweens that have not ended.
     static int ActiveCount();
 
-private:
+    // Starts a tween of a kind made elsewhere (a path), under the rules above.
     static Tween Add(std::shared_ptr<TweenDetail::Core> core);
 };
 
@@ -77,6 +92,9 @@ struct Core {
     virtual ~Core() = default;
     virtual void Apply(float eased) = 0;
     virtual void Reverse() = 0;
+    // Moves start and end on by one pass, for incremental loops (values without a distance
+    // stay where they are).
+    virtual void Increment() {}
 
     std::weak_ptr<LifeToken> target;
     const Object* targetKey = nullptr;
@@ -87,8 +105,12 @@ struct Core {
     bool playing = true;
     bool ended = false;
     int createdFrame = -1; // the frame it was made in, while that frame runs; -1 otherwise
+    int loops = 1;         // -1: without end
+    LoopType loopType = LoopType::Restart;
+    int completedLoops = 0;
     std::function<void()> onUpdate;
     std::function<void()> onComplete;
+    std::function<void()> onStepComplete;
 
     bool TargetAlive() const { return !targetKey || (!target.expired() && target.lock()->alive); }
 };
@@ -114,6 +136,14 @@ struct Typed final : Core {
         start = end;
         end = current;
         set(start);
+    }
+    void Increment() override
+    {
+        if constexpr (requires(T a) { a + (a - a); }) {
+            T distance = end - start;
+            start = end;
+            end = end + distance;
+        }
     }
 };
 

@@ -1,6 +1,6 @@
 #pragma once
-// Textures and sprites as the UI sees them: a name and a size in pixels (no pixels are kept).
-// In object templates a sprite or texture field is {"name": "logo", "width": 512, "height": 256}
+// Sprites as the UI sees them: a name, a part of a texture and a size in pixels. In object
+// templates a sprite or texture field is {"name": "logo", "width": 512, "height": 256}
 // or null; the JSON mapper reads such fields as asset references.
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -9,15 +9,11 @@
 #include "Engine/Json/JsonMapper.h"
 #include "Engine/Math/Math.h"
 #include "Engine/Math/Rect.h"
+#include "Engine/Media/Texture.h"
 
 namespace Engine::UI {
 
-class Texture {
-public:
-    std::string name;
-    int width = 0;
-    int height = 0;
-};
+using Texture = Engine::Texture;
 
 class Sprite {
 public:
@@ -34,21 +30,6 @@ public:
         return s;
     }
 };
-
-inline void ReadReference(const nlohmann::json& j, std::shared_ptr<Texture>& out, const std::string& where)
-{
-    if (j.is_null()) {
-        out.reset();
-        return;
-    }
-    auto t = std::make_shared<Texture>();
-    if (!j.is_object())
-        throw Json::JsonError("JSON " + where + ": expected a texture {name, width, height} or null");
-    Json::ReadField(j, "name", t->name, where);
-    Json::ReadField(j, "width", t->width, where);
-    Json::ReadField(j, "height", t->height, where);
-    out = std::move(t);
-}
 
 inline void ReadReference(const nlohmann::json& j, std::shared_ptr<Sprite>& out, const std::string& where)
 {
@@ -68,3 +49,23 @@ inline void ReadReference(const nlohmann::json& j, std::shared_ptr<Sprite>& out,
 }
 
 } // namespace Engine::UI
+
+namespace Engine {
+
+// Found by the JSON mapper beside the texture type.
+inline void ReadReference(const nlohmann::json& j, std::shared_ptr<Texture>& out, const std::string& where)
+{
+    if (j.is_null()) {
+        out.reset();
+        return;
+    }
+    auto t = std::make_shared<Texture>();
+    if (!j.is_object())
+        throw Json::JsonError("JSON " + where + ": expected a texture {name, width, height} or null");
+    Json::ReadField(j, "name", t->name, where);
+    Json::ReadField(j, "width", t->width, where);
+    Json::ReadField(j, "height", t->height, where);
+    out = std::move(t);
+}
+
+} // namespace Engine

@@ -15,7 +15,7 @@ public:
     {
         CTask<> t = CTask<>::Create();
         g_firstId = t.Id();
-        RoutineBase::Release(t.routine());
+        RoutineBase::Release(t.Routine());
     }
 };
 const auto* const g_env = ::testing::AddGlobalTestEnvironment(new FirstIdEnvironment);
@@ -70,19 +70,19 @@ TEST_F(TaskTest, FirstRoutineOfTheProcessHasIdOneAndIdsGrowOnEveryReuse)
 
     CTask<> first = RoutineBase::Continue();  // outside any body: a bare task without parent
     uint64_t firstId = first.Id();
-    RoutineBase::Release(first.routine());
+    RoutineBase::Release(first.Routine());
     CTask<> second = RoutineBase::Continue();
-    EXPECT_EQ(second.routine(), first.routine()) << "the pool hands the same object out again";
+    EXPECT_EQ(second.Routine(), first.Routine()) << "the pool hands the same object out again";
     EXPECT_GT(second.Id(), firstId);
 
     CTaskHandle stale(second);
-    RoutineBase::Release(second.routine());
+    RoutineBase::Release(second.Routine());
     CTask<> third = RoutineBase::Continue();
-    ASSERT_EQ(third.routine(), second.routine());
+    ASSERT_EQ(third.Routine(), second.Routine());
     EXPECT_TRUE(stale.IsDead());
     stale.Stop();
     EXPECT_FALSE(third.IsDead()) << "a stale handle never touches the new use";
-    RoutineBase::Release(third.routine());
+    RoutineBase::Release(third.Routine());
 }
 
 TEST_F(TaskTest, AwaitedTaskThatFinishesAtOnceStaysDeadInChildrenUntilTheStepEnds)
@@ -98,8 +98,8 @@ TEST_F(TaskTest, AwaitedTaskThatFinishesAtOnceStaysDeadInChildrenUntilTheStepEnd
         CTask<int> child = Answer(42);
         s->value = co_await child;
         s->dead = child.IsDead();
-        const auto& kids = self->routine()->Children();
-        s->stillChild = std::find(kids.begin(), kids.end(), child.routine()) != kids.end();
+        const auto& kids = self->Routine()->Children();
+        s->stillChild = std::find(kids.begin(), kids.end(), child.Routine()) != kids.end();
         s->result = child.GetResult();
     };
     root = body(&seen, &root);
@@ -111,7 +111,7 @@ TEST_F(TaskTest, AwaitedTaskThatFinishesAtOnceStaysDeadInChildrenUntilTheStepEnd
     EXPECT_TRUE(seen.stillChild);
     EXPECT_EQ(seen.result, 42) << "a finished child's result is readable in its awaiter's step";
     EXPECT_TRUE(root.IsDead()) << "the root finished in its first step";
-    EXPECT_TRUE(root.routine()->Children().empty()) << "released at the end of that step";
+    EXPECT_TRUE(root.Routine()->Children().empty()) << "released at the end of that step";
     EXPECT_EQ(Live(), before) << "child released; the dead root waits for the next update";
     rm().Update();
     EXPECT_EQ(Live(), before - 1);
@@ -125,8 +125,8 @@ TEST_F(TaskTest, ResultOfAReleasedTaskIsTheDefault)
         (void)co_await *out;
     };
     rm().Run(body(&child));
-    EXPECT_TRUE(child.routine()->IsIdleInPool());
-    EXPECT_EQ(child.routine()->GetResult(), 0);
+    EXPECT_TRUE(child.Routine()->IsIdleInPool());
+    EXPECT_EQ(child.Routine()->GetResult(), 0);
 }
 
 TEST_F(TaskTest, TaskNeverAwaitedNeverRunsAndIsReleasedAtTheCreatorsNextStep)
@@ -139,11 +139,11 @@ TEST_F(TaskTest, TaskNeverAwaitedNeverRunsAndIsReleasedAtTheCreatorsNextStep)
         co_await RoutineBase::WaitForNextFrame();
     };
     rm().Run(body(&ran, &made));
-    EXPECT_FALSE(made.routine()->IsIdleInPool());
+    EXPECT_FALSE(made.Routine()->IsIdleInPool());
     rm().Flush();
     rm().Update();
     EXPECT_FALSE(ran);
-    EXPECT_TRUE(made.routine()->IsIdleInPool());
+    EXPECT_TRUE(made.Routine()->IsIdleInPool());
 }
 
 // The cold-task trap: a task made in one step and awaited in a later one was stopped by that
@@ -185,7 +185,7 @@ TEST_F(TaskTest, StartedChildrenRunUntilTheirParentsNextStep)
     rm().Update();  // all wake, the children first (their waits were registered first)
     for (int i = 0; i < N; ++i) {
         EXPECT_EQ(steps[i], 2) << i;
-        EXPECT_TRUE(children[i].routine()->IsIdleInPool()) << i << ": the parent's step stopped and released it";
+        EXPECT_TRUE(children[i].Routine()->IsIdleInPool()) << i << ": the parent's step stopped and released it";
     }
     rm().Flush();
     rm().Update();
@@ -248,13 +248,13 @@ TEST_F(TaskTest, ReusedTaskStartsWithoutAContinuation)
     int calls = 0;
     CTask<> t = CTask<>::Create();
     t.OnCompleted([&] { ++calls; });
-    RoutineBase::Release(t.routine());
+    RoutineBase::Release(t.Routine());
     CTask<> again = CTask<>::Create();
-    ASSERT_EQ(again.routine(), t.routine());
+    ASSERT_EQ(again.Routine(), t.Routine());
     again.Step();  // no body: it finishes at once
     EXPECT_TRUE(again.IsDead());
     EXPECT_EQ(calls, 0);
-    RoutineBase::Release(again.routine());
+    RoutineBase::Release(again.Routine());
 }
 
 TEST_F(TaskTest, ErrorTextsForDeadRoutinesAndMissingManagers)
@@ -266,7 +266,7 @@ TEST_F(TaskTest, ErrorTextsForDeadRoutinesAndMissingManagers)
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "Routine is not associated with a manager!");
     }
-    RoutineBase::Release(orphan.routine());
+    RoutineBase::Release(orphan.Routine());
 
     std::string text;
     CTaskHandle self;
@@ -428,7 +428,7 @@ TEST_F(TaskTest, LateCompletionDoesNotStepTheReuseOfTheAwaitingObject)
     CTaskHandle h = rm().RunHandle(awaiting);
     h.Stop();
     rm().Update();  // releases the stopped root
-    ASSERT_TRUE(awaiting.routine()->IsIdleInPool());
+    ASSERT_TRUE(awaiting.Routine()->IsIdleInPool());
 
     bool never = false;
     int steps = 0;
@@ -437,7 +437,7 @@ TEST_F(TaskTest, LateCompletionDoesNotStepTheReuseOfTheAwaitingObject)
         ++*steps;
     };
     CTask<> reuse = reuseBody(&never, &steps);
-    ASSERT_EQ(reuse.routine(), awaiting.routine()) << "the pool hands the object out again";
+    ASSERT_EQ(reuse.Routine(), awaiting.Routine()) << "the pool hands the object out again";
     rm().Run(reuse);
     open = true;
     rm().Flush();
@@ -485,8 +485,8 @@ TEST_F(TaskTest, ReleasingAnIdleObjectDoesNothing)
         {"released twice",
          [](TaskTest&, CTask<> t) {
              t.Stop();
-             RoutineBase::Release(t.routine());
-             RoutineBase::Release(t.routine());
+             RoutineBase::Release(t.Routine());
+             RoutineBase::Release(t.Routine());
          }},
         {"run twice",
          [](TaskTest& f, CTask<> t) {
@@ -509,15 +509,15 @@ TEST_F(TaskTest, ReleasingAnIdleObjectDoesNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CTask<> t = []() -> CTask<> { co_return; }();
-        auto* object = t.routine();
+        auto* object = t.Routine();
         int idleBefore = Idle();
         c.giveTwoOwners(*this, t);
         EXPECT_TRUE(object->IsIdleInPool());
         CTask<> a = CTask<>::Create();
         CTask<> b = CTask<>::Create();
-        EXPECT_NE(a.routine(), b.routine());
-        RoutineBase::Release(a.routine());
-        RoutineBase::Release(b.routine());
+        EXPECT_NE(a.Routine(), b.Routine());
+        RoutineBase::Release(a.Routine());
+        RoutineBase::Release(b.Routine());
         EXPECT_GE(Idle(), idleBefore + 1);
         EXPECT_EQ(Live(), 0);
     }
@@ -551,14 +551,14 @@ TEST_F(TaskTest, RoutineReleasedByAnotherHolderLeavesItsParent)
     };
     CTask<> root = body(&child);
     rm().Run(root);
-    RoutineBase::Release(child.routine());
-    EXPECT_EQ(root.routine()->Children().size(), 1u) << "only the next-frame wait is left";
+    RoutineBase::Release(child.Routine());
+    EXPECT_EQ(root.Routine()->Children().size(), 1u) << "only the next-frame wait is left";
     CTask<int> reuse = CTask<int>::Create();
-    ASSERT_EQ(reuse.routine(), child.routine());
+    ASSERT_EQ(reuse.Routine(), child.Routine());
     rm().Flush();
     rm().Update();  // the root's step releases its children
     EXPECT_FALSE(reuse.IsDead()) << "the parent did not touch the new use";
-    RoutineBase::Release(reuse.routine());
+    RoutineBase::Release(reuse.Routine());
 }
 
 // Steady state: the same work every frame takes everything from the pools.
@@ -779,14 +779,14 @@ TEST_F(TaskTest, ContinuationRunsOnTheDeadTaskAndItsExceptionLeavesTheStep)
     bool idle = true;
     t.OnCompleted([&] {
         dead = t.IsDead();
-        idle = t.routine()->IsIdleInPool();
+        idle = t.Routine()->IsIdleInPool();
         throw std::runtime_error("from continuation");
     });
     EXPECT_THROW(t.Step(), std::runtime_error);
     EXPECT_TRUE(dead);
     EXPECT_FALSE(idle);
     EXPECT_TRUE(t.IsCompleted());
-    RoutineBase::Release(t.routine());
+    RoutineBase::Release(t.Routine());
 }
 
 } // namespace TaskTests

@@ -149,7 +149,7 @@ TEST_F(TaskTest, HandlesOnNothingFinishedOrReusedTasksDoNothing)
     EXPECT_EQ(stop.calls, 1);
 
     CTask<> reuse = OneFrame();
-    ASSERT_EQ(reuse.routine(), finished.routine());
+    ASSERT_EQ(reuse.Routine(), finished.Routine());
     rm().Run(reuse);
     h.Stop();
     EXPECT_FALSE(reuse.IsDead()) << "the handle names the old use only";
@@ -188,7 +188,7 @@ TEST_F(TaskTest, RunningWithoutATaskManagerOrOutsideABodyIsAClearError)
         EXPECT_NE(std::string(e.what()).find("task manager"), std::string::npos) << e.what();
     }
     EXPECT_THROW(CTaskExtension::RunHandle(task), std::logic_error);
-    RoutineBase::Release(task.routine());
+    RoutineBase::Release(task.Routine());
 
     try {
         (void)RoutineBase::WaitForNextFrame();

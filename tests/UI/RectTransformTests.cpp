@@ -237,3 +237,30 @@ TEST_F(RectTransformTest, TemplatesBuildUIElementsWithTheirFields)
         EXPECT_THROW(Engine::Instantiate(*t), Engine::ResourceError) << text;
     }
 }
+
+TEST_F(RectTransformTest, SiblingsMoveToEitherEndOfTheirParentsChildren)
+{
+    auto& parent = SceneObject::Create("Parent");
+    std::vector<SceneObject*> kids;
+    for (const char* name : {"a", "b", "c", "d"})
+        kids.push_back(&SceneObject::Create(name, &parent));
+    auto order = [&] {
+        std::string names;
+        for (auto child : parent.children())
+            names += child->name();
+        return names;
+    };
+    kids[1]->SetParent(nullptr); // leaves a hole
+    EXPECT_EQ(kids[2]->transform().GetSiblingIndex(), 1);
+    kids[0]->transform().SetAsLastSibling();
+    EXPECT_EQ(order(), "cda");
+    kids[0]->transform().SetAsFirstSibling();
+    EXPECT_EQ(order(), "acd");
+    EXPECT_EQ(kids[3]->transform().GetSiblingIndex(), 2);
+    for (auto child : parent.children()) {
+        if (child->name() == "c") {
+            EXPECT_THROW(child->transform().SetAsFirstSibling(), std::logic_error);
+        }
+    }
+    EXPECT_EQ(order(), "acd");
+}

@@ -53,14 +53,4 @@ void ArabicInputText::OnDestroy()
         inputField->onValueChanged.RemoveListener(listener_);
 }
 
-namespace {
-
-[[maybe_unused]] const bool registered = [] {
-    Engine::ComponentRegistry::Register<ArabicInputText>("ArabicInputText", [](ArabicInputText& a, const nlohmann::json& f) {
-        Engine::Json::ReadField(f, "textArabicPreview", a.textArabicPreview, "ArabicInputText");
-        Engine::Json::ReadField(f, "IsForceRight", a.IsForceRight, "ArabicInputText");
-    });
-    return true;
-}();
-
-} // namespace
+ZARN_REGISTER_COMPONENT(ArabicInputText, "ArabicInputText");

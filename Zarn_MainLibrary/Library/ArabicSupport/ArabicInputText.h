@@ -5,6 +5,8 @@
 // otherwise the preview is hidden.
 #include <cstdint>
 
+#include "Engine/Json/JsonMapper.h"
+#include "Engine/Json/RefJson.h"
 #include "Engine/Scene/Component.h"
 #include "Engine/Scene/Object.h"
 #include "Engine/UI/InputField.h"
@@ -23,4 +25,6 @@ public:
 
 private:
     uint64_t listener_ = 0;
+
+    ZARN_JSON_READ_FIELDS(ArabicInputText, textArabicPreview, IsForceRight)
 };

@@ -347,14 +347,4 @@ int ArabicText::CalculateLengthOfText(std::u16string_view message, char32_t skip
     return total;
 }
 
-namespace {
-
-[[maybe_unused]] const bool registered = [] {
-    Engine::ComponentRegistry::Register<ArabicText>("ArabicText", [](ArabicText& a, const nlohmann::json& f) {
-        Engine::Json::ReadField(f, "IsForceRight", a.IsForceRight, "ArabicText");
-        Engine::Json::ReadField(f, "IsSpecialCharacter", a.IsSpecialCharacter, "ArabicText");
-    });
-    return true;
-}();
-
-} // namespace
+ZARN_REGISTER_COMPONENT(ArabicText, "ArabicText");

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Engine/Json/JsonMapper.h"
 #include "Engine/Scene/Component.h"
 #include "Engine/Scene/Object.h"
 #include "Engine/UI/Text.h"
@@ -55,4 +56,6 @@ private:
     // The sum of the advances of the message's characters, leaving out every `skip`.
     static constexpr char32_t NoSkip = 0x110000; // no character has this value
     int CalculateLengthOfText(std::u16string_view message, char32_t skip = NoSkip);
+
+    ZARN_JSON_READ_FIELDS(ArabicText, IsForceRight, IsSpecialCharacter)
 };

@@ -1,6 +1,12 @@
 #pragma once
-// The task manager on the shared manager object: steps next-frame waiters and releases dead
-// roots in its update, swaps its waiter lists in its late update.
+// CTaskMgr: the task manager on the shared manager object, the one routine manager the
+// framework uses.
+//
+// When it runs: its update steps the next-frame waiters and releases dead roots, its late
+// update swaps its waiter lists; destroying it releases every root.
+//
+// Known limitation: its update's place among the other components' updates is not fixed, so
+// a task woken there may run before or after the updates of other components in that frame.
 #include "Zarn_MainLibrary/Library/Manager/BaseMgr.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineManager.h"
 

@@ -79,14 +79,4 @@ void CanvasAdaptive::SetCutoutsHeight()
             adaptive->Reset();
 }
 
-namespace {
-
-[[maybe_unused]] const bool registered = [] {
-    Engine::ComponentRegistry::Register<CanvasAdaptive>("CanvasAdaptive", [](CanvasAdaptive& c, const nlohmann::json& f) {
-        Engine::Json::ReadField(f, "CutoutsHeight", c.CutoutsHeight, "CanvasAdaptive");
-        Engine::Json::ReadField(f, "CutoutsBottonHeight", c.CutoutsBottonHeight, "CanvasAdaptive");
-    });
-    return true;
-}();
-
-} // namespace
+ZARN_REGISTER_COMPONENT(CanvasAdaptive, "CanvasAdaptive");

@@ -7,6 +7,7 @@
 // cut-outs for re-pads the UI manager's nodes and re-corrects every active UIAdaptive.
 #include <cstdint>
 
+#include "Engine/Json/JsonMapper.h"
 #include "Engine/Scene/Component.h"
 #include "Engine/Scene/Object.h"
 #include "Engine/Scene/Routine.h"
@@ -29,4 +30,6 @@ public:
 private:
     void SetCutoutsHeight();
     static Engine::Routine ResetAdaptive(CanvasAdaptive* self);
+
+    ZARN_JSON_READ_FIELDS(CanvasAdaptive, CutoutsHeight, CutoutsBottonHeight)
 };

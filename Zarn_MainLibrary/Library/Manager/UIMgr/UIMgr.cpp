@@ -7,6 +7,7 @@
 #include "Zarn_MainLibrary/Library/Manager/AssetBundleMgr/AssetbundleMgr.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineBase.h"
 #include "Zarn_MainLibrary/Library/Manager/UIMgr/CanvasAdaptive.h"
+#include "Zarn_MainLibrary/Library/UIExtend/UILangText.h"
 #include "Zarn_MainLibrary/Library/Utils/CLog.h"
 #include "Zarn_MainLibrary/Settings.h"
 
@@ -155,6 +156,14 @@ void UIMgr::SetUIBgPadding(const Engine::Ref<RectTransform>& rect)
     rect->setOffsetMin({0, -static_cast<float>(canvasAdaptive->CutoutsBottonHeight)});
 }
 
-void UIMgr::RefreshLang() {}
+void UIMgr::RefreshLang()
+{
+    if (!canvas)
+        return;
+    auto labels = canvas->gameObject().GetComponentsInChildren<UILangText>();
+    for (auto it = labels.rbegin(); it != labels.rend(); ++it)
+        if (*it)
+            (*it)->Refresh();
+}
 
 } // namespace Zarn

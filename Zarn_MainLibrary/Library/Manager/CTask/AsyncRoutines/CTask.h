@@ -31,82 +31,84 @@ template <class T = void>
 class CTask {
 public:
     using promise_type = Internal::CTaskBuilder<T>;
-    using Routine = Internal::TaskRoutine<T>;
+    using Object = Internal::TaskRoutine<T>;
     using State = RoutineBase::State;
 
     CTask() = default;
-    explicit CTask(Routine* routine) : routine_(routine) {}
+    explicit CTask(Object* object) : routine(object) {}
 
     // Builder: a pooled task, not started, child of the current routine.
-    static CTask Create() { return CTask(Internal::RoutineNode::Get<Routine>(false)); }
+    static CTask Create() { return CTask(Internal::RoutineNode::Get<Object>(false)); }
     // Builder: keeps its own copy of the body (any type with MoveNext) in a pooled box; does
     // not run it.
     template <class Body>
-    void Start(Body&& body) { R().StartBody(std::forward<Body>(body)); }
+    void Start(Body&& body) { Checked().StartBody(std::forward<Body>(body)); }
     template <class Machine>
     void SetStateMachine(Machine&) {}
     // Builder: the awaited thing's continuation becomes this task's Step.
     template <class Awaiter, class Body>
-    void AwaitOnCompleted(Awaiter& awaiter, Body&) { awaiter.OnCompleted(Internal::RoutineNode::StepOf(&R())); }
+    void AwaitOnCompleted(Awaiter& awaiter, Body&) { awaiter.OnCompleted(Internal::RoutineNode::StepOf(&Checked())); }
     template <class Awaiter, class Body>
     void AwaitUnsafeOnCompleted(Awaiter& awaiter, Body& body) { AwaitOnCompleted(awaiter, body); }
-    void SetResult() requires std::is_void_v<T> { R().SetResult(); }
+    void SetResult() requires std::is_void_v<T> { Checked().SetResult(); }
     template <class U = T>
         requires(!std::is_void_v<T> && std::is_convertible_v<U, T>)
-    void SetResult(U&& result) { R().SetResult(std::forward<U>(result)); }
-    void SetException(std::exception_ptr error) { R().OnException(std::move(error)); }
+    void SetResult(U&& result) { Checked().SetResult(std::forward<U>(result)); }
+    void SetException(std::exception_ptr error) { Checked().OnException(std::move(error)); }
     CTask Task() const { return *this; }
 
     // Awaiter: starts the task (its first step runs here) and is its own awaiter.
     CTask& GetAwaiter()
     {
-        R().Start();
+        Checked().Start();
         return *this;
     }
-    bool IsCompleted() const { return R().IsCompleted(); }
+    bool IsCompleted() const { return Checked().IsCompleted(); }
     decltype(auto) GetResult() const
     {
         if constexpr (std::is_void_v<T>)
             return;
         else
-            return T(R().GetResult());
+            return T(Checked().GetResult());
     }
-    void OnCompleted(Continuation continuation) { R().OnCompleted(std::move(continuation)); }
+    void OnCompleted(Continuation continuation) { Checked().OnCompleted(std::move(continuation)); }
 
     // Routine.
-    uint64_t Id() const { return R().Id(); }
-    bool IsDead() const { return R().IsDead(); }
-    State GetState() const { return R().GetState(); }
-    void Start() { R().Start(); }
-    void Step() { R().Step(); }
-    void Stop() { R().Stop(); }
-    void Trace(int32_t frame) { R().Trace(frame); }
+    uint64_t Id() const { return Checked().Id(); }
+    bool IsDead() const { return Checked().IsDead(); }
+    State GetState() const { return Checked().GetState(); }
+    void Start() { Checked().Start(); }
+    void Step() { Checked().Step(); }
+    void Stop() { Checked().Stop(); }
+    void Trace(int32_t frame) { Checked().Trace(frame); }
     void SetManager(RoutineManager* manager, std::function<void(std::exception_ptr)> onStop)
         requires std::is_void_v<T>
     {
-        R().SetManager(manager, std::move(onStop));
+        Checked().SetManager(manager, std::move(onStop));
     }
 
-    Routine* routine() const { return routine_; }
-    explicit operator bool() const { return routine_ != nullptr; }
-    bool operator==(const CTask& other) const { return routine_ == other.routine_; }
+    // The pooled object this task names, or none.
+    Object* Routine() const { return routine; }
+    explicit operator bool() const { return routine != nullptr; }
+    bool operator==(const CTask& other) const { return routine == other.routine; }
 
     // The coroutine side of awaiting. Every resumption goes through the awaiting task's Step,
     // so suspension never hands control to the awaited frame directly.
     bool await_ready() const { return IsCompleted(); }
     template <class P>
-    void await_suspend(std::coroutine_handle<P> handle) { handle.promise().AwaitOnCompleted(R()); }
+    void await_suspend(std::coroutine_handle<P> handle) { handle.promise().AwaitOnCompleted(Checked()); }
     decltype(auto) await_resume() const { return GetResult(); }
 
 private:
-    Routine& R() const
+    // The object, or an error for a CTask that names no task (one made with no arguments).
+    Object& Checked() const
     {
-        if (!routine_)
+        if (!routine)
             throw std::logic_error("CTask: no task");
-        return *routine_;
+        return *routine;
     }
 
-    Routine* routine_ = nullptr;
+    Object* routine = nullptr;
 };
 
 } // namespace Zarn::Tasks

@@ -1,5 +1,11 @@
 #pragma once
-// Runs tasks as roots of the task manager, and awaits package operations by polling.
+// CTaskExtension: runs tasks as roots of the task manager, and awaits package operations by
+// polling.
+//
+// When it runs: Run makes the task a root of CTaskMgr and runs its first step inside the call.
+//
+// Known limitation: it needs CTaskMgr; before CTaskMgr.Create has run, Run fails with an
+// error.
 #include <concepts>
 #include <memory>
 

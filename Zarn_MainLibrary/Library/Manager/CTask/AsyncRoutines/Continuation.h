@@ -1,8 +1,14 @@
 #pragma once
-// The one continuation of a routine. Nearly always it steps one use of another routine (an
-// awaiting body, a combinator), which is kept as a plain function, the routine and the id of
-// that use: no std::function on the hot path, and a completion that arrives after that use
-// ended steps nothing. Any other callback is kept as a std::function.
+// Continuation: the one callback a routine runs when it finishes. Nearly always it steps one
+// use of another routine (an awaiting body, a combinator), which is kept as a plain function,
+// the routine and the id of that use: no std::function on the hot path, and a completion that
+// arrives after that use ended steps nothing. Any other callback is kept as a std::function.
+//
+// When it runs: once, in the step that finishes the routine, after the routine is dead and
+// before anybody has released it (an awaiting body reads a finished task's result there).
+//
+// Known limitation: a routine that is stopped instead of finishing drops its continuation
+// without running it, so whoever awaits a stopped routine waits for good.
 #include <concepts>
 #include <cstdint>
 #include <functional>
@@ -19,41 +25,41 @@ public:
 
     Continuation() = default;
     Continuation(std::nullptr_t) {}
-    Continuation(StepFn step, RoutineBase* target, uint64_t id) : step_(step), target_(target), id_(id) {}
+    Continuation(StepFn stepFn, RoutineBase* routine, uint64_t useId) : step(stepFn), target(routine), id(useId) {}
     template <class F>
         requires(!std::is_same_v<std::decay_t<F>, Continuation> && !std::is_same_v<std::decay_t<F>, std::nullptr_t> &&
                  std::invocable<F&>)
-    Continuation(F&& callback) : callback_(std::forward<F>(callback))
+    Continuation(F&& function) : callback(std::forward<F>(function))
     {
     }
 
-    explicit operator bool() const { return step_ || callback_; }
+    explicit operator bool() const { return step || callback; }
 
     void operator()() const
     {
-        if (step_)
-            step_(target_, id_);
-        else if (callback_)
-            callback_();
+        if (step)
+            step(target, id);
+        else if (callback)
+            callback();
     }
 
     // Moves the continuation out and leaves this one empty.
     Continuation Take()
     {
         Continuation taken;
-        taken.step_ = std::exchange(step_, nullptr);
-        taken.target_ = target_;
-        taken.id_ = id_;
-        if (callback_)
-            taken.callback_ = std::exchange(callback_, nullptr);
+        taken.step = std::exchange(step, nullptr);
+        taken.target = target;
+        taken.id = id;
+        if (callback)
+            taken.callback = std::exchange(callback, nullptr);
         return taken;
     }
 
     void Clear()
     {
-        step_ = nullptr;
-        if (callback_)
-            callback_ = nullptr;
+        step = nullptr;
+        if (callback)
+            callback = nullptr;
     }
 
     // The common case, kept apart from std::function so that registering, taking and
@@ -64,33 +70,33 @@ public:
         uint64_t id;
         void operator()() const { step(target, id); }
     };
-    bool IsDirect() const { return step_ != nullptr; }
+    bool IsDirect() const { return step != nullptr; }
     // Only for a direct continuation: moves it out and leaves this one empty.
-    Direct TakeDirect() { return {std::exchange(step_, nullptr), target_, id_}; }
-    void SetDirect(StepFn step, RoutineBase* target, uint64_t id)
+    Direct TakeDirect() { return {std::exchange(step, nullptr), target, id}; }
+    void SetDirect(StepFn stepFn, RoutineBase* routine, uint64_t useId)
     {
-        step_ = step;
-        target_ = target;
-        id_ = id;
-        if (callback_)
-            callback_ = nullptr;
+        step = stepFn;
+        target = routine;
+        id = useId;
+        if (callback)
+            callback = nullptr;
     }
 
     // Replaces the continuation (a second registration replaces the first).
     void Set(Continuation&& other)
     {
-        step_ = other.step_;
-        target_ = other.target_;
-        id_ = other.id_;
-        if (callback_ || other.callback_)
-            callback_ = std::move(other.callback_);
+        step = other.step;
+        target = other.target;
+        id = other.id;
+        if (callback || other.callback)
+            callback = std::move(other.callback);
     }
 
 private:
-    StepFn step_ = nullptr;
-    RoutineBase* target_ = nullptr;
-    uint64_t id_ = 0;
-    std::function<void()> callback_;
+    StepFn step = nullptr;
+    RoutineBase* target = nullptr;
+    uint64_t id = 0;
+    std::function<void()> callback;
 };
 
 } // namespace Zarn::Tasks

@@ -1,9 +1,13 @@
 #pragma once
 // IResumer: something that lets a waiting body go on when it is told to. IResumer<> resumes
-// without a value, IResumer<T> with one. A body awaits a resumer, and whoever holds it calls
-// Resume, on the main thread; the waiting body goes on inside that call. Only the pooled
-// resumers from RoutineBase::GetResumer can be awaited; any other implementation (such as the
-// routine manager's next-frame entry) is resumed by its owner only.
+// without a value, IResumer<T> with one.
+//
+// When it runs: a body awaits the resumer, and whoever holds it calls Resume, on the main
+// thread; the waiting body goes on inside that call.
+//
+// Known limitation: only the pooled resumers from RoutineBase::GetResumer can be awaited; any
+// other implementation (such as the routine manager's next-frame entry) is resumed by its
+// owner only.
 #include "Zarn_MainLibrary/Library/Manager/CTask/Internal/TypedPool.h"
 
 namespace Zarn::Tasks {
@@ -26,8 +30,13 @@ template <class T>
 class ResumerInterface : public IResumerBase {
 public:
     virtual void Reset() = 0;
-    // The pooled resumer behind this interface, or none: only those can be awaited.
-    virtual Resumer<T>* AsPooled() { return nullptr; }
+    // The pooled resumer behind this interface, or none: only those can be awaited. A plain
+    // field, set by the pooled resumer itself, so that every await of a resumer reads it
+    // without a call.
+    Resumer<T>* AsPooled() const { return pooled; }
+
+protected:
+    Resumer<T>* pooled = nullptr;
 };
 
 } // namespace Internal

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "Engine/Core/Log.h"
+#include "Zarn_MainLibrary/Library/Manager/CTask/Internal/CoroutineBody.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/Internal/RoutineNode.h"
 
 namespace Zarn::Tasks {
@@ -45,6 +46,11 @@ void RoutineBase::Step()
 
 namespace Zarn::Tasks::Internal {
 
+// Nearly every body is a coroutine frame. With the box of that body made here, the compiler
+// sees it while it builds the step, and calls its MoveNext and Clear directly (after checking
+// the box's type) rather than through the virtual table.
+template class StateMachineRef<CoroutineBody>;
+
 [[gnu::always_inline]] inline void RoutineNode::RunBody()
 {
     // Pops the stack and hands the box back even when the body's resume throws.
@@ -62,7 +68,7 @@ namespace Zarn::Tasks::Internal {
         }
     };
     IStateMachineRef* box = stateMachine;
-    std::vector<Frame>& stack = shared().steppingStack;
+    std::vector<Frame>& stack = Shared().steppingStack;
     stack.push_back({this, id});
     box->running = true;
     Scope scope{stack, box};
@@ -129,6 +135,14 @@ namespace Zarn::Tasks::Internal {
 // The rarer cases of a step, kept out of its path so that the common one stays short.
 [[gnu::noinline]] void RoutineNode::StopLiveChild(RoutineBase* child) { child->Stop(); }
 
+// Beside Step, which it calls directly: every continuation of an await runs through here.
+void RoutineNode::StepIfAlive(RoutineBase* routine, uint64_t useId)
+{
+    // Object and id: a completion that arrives after this use ended steps nothing.
+    if (routine->id == useId)
+        routine->Step();
+}
+
 [[gnu::noinline]] void RoutineNode::FinishWithCallback()
 {
     Continuation continuation = onFinish.Take();
@@ -173,16 +187,16 @@ std::vector<RoutineBase*> RoutineBase::Children() const
 
 const Internal::TypedPool<RoutineBase::IStateMachineRef>& RoutineBase::StateMachinePool()
 {
-    return RoutineNode::shared().stateMachinePool;
+    return RoutineNode::Shared().stateMachinePool;
 }
 
-const Internal::TypedPool<RoutineBase>& RoutineBase::RoutinePool() { return RoutineNode::shared().pool; }
+const Internal::TypedPool<RoutineBase>& RoutineBase::RoutinePool() { return RoutineNode::Shared().pool; }
 
-const Internal::TypedPool<IResumerBase>& RoutineBase::ResumerPool() { return RoutineNode::shared().resumerPool; }
+const Internal::TypedPool<IResumerBase>& RoutineBase::ResumerPool() { return RoutineNode::Shared().resumerPool; }
 
 void RoutineBase::ClearPools()
 {
-    RoutineNode::Shared& s = RoutineNode::shared();
+    RoutineNode::SharedState& s = RoutineNode::Shared();
     s.stateMachinePool.Clear();
     s.pool.Clear();
     s.resumerPool.Clear();
@@ -190,7 +204,7 @@ void RoutineBase::ClearPools()
 
 void RoutineBase::Report()
 {
-    RoutineNode::Shared& s = RoutineNode::shared();
+    RoutineNode::SharedState& s = RoutineNode::Shared();
     Engine::Log::Info(fmt::format("stateMachinePool = {}", s.stateMachinePool.Report()));
     Engine::Log::Info(fmt::format("pool = {}", s.pool.Report()));
     Engine::Log::Info(fmt::format("resumerPool = {}", s.resumerPool.Report()));
@@ -198,7 +212,7 @@ void RoutineBase::Report()
 
 void RoutineBase::ResetForTests()
 {
-    RoutineNode::Shared& s = RoutineNode::shared();
+    RoutineNode::SharedState& s = RoutineNode::Shared();
     s.stateMachinePool.ResetForTests();
     s.pool.ResetForTests();
     s.resumerPool.ResetForTests();

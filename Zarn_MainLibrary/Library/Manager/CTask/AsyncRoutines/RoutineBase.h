@@ -134,7 +134,8 @@ public:
     template <class T>
     static CTask<T> Continue(T result);
 
-    // Resumers: pooled, bound to one waiting task at a time by task and id.
+    // Resumers: pooled, bound to one waiting task at a time by task and id. The forms without
+    // a value are the templates' void case, made inside the framework.
     static IResumer<>& GetResumer();
     template <class T>
     static IResumer<T>& GetResumer();

@@ -18,15 +18,15 @@ public:
 
     template <class... R>
         requires(sizeof...(R) >= 1 && sizeof...(R) <= Capacity && (std::is_convertible_v<const R&, RoutineRef> && ...))
-    RoutineList(const R&... routines) : items_{RoutineRef(routines)...}, count_(sizeof...(R))
+    RoutineList(const R&... routines) : items{RoutineRef(routines)...}, count(sizeof...(R))
     {
     }
 
-    std::span<const RoutineRef> Span() const { return {items_, count_}; }
+    std::span<const RoutineRef> Span() const { return {items, count}; }
 
 private:
-    RoutineRef items_[Capacity];
-    size_t count_;
+    RoutineRef items[Capacity];
+    size_t count;
 };
 
 } // namespace Zarn::Tasks

@@ -11,7 +11,7 @@ RoutineManager::RoutineManager() : maxRoot(-1) {}
 
 void RoutineManager::Run(CTask<> task, StopCallback onStop)
 {
-    Internal::TaskRoutine<void>* t = task.routine();
+    Internal::TaskRoutine<void>* t = task.Routine();
     if (!t)
         throw std::invalid_argument("RoutineManager.Run: no task");
     if (t->IsIdleInPool())

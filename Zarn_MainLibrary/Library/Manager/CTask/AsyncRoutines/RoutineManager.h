@@ -1,6 +1,13 @@
 #pragma once
-// Owns root tasks and ties the task runtime to the frame loop: each frame it resumes the
-// routines waiting for the next frame, and releases the roots that have died.
+// RoutineManager: owns root tasks and ties the task runtime to the frame loop: each frame it
+// resumes the routines waiting for the next frame, and releases the roots that have died.
+//
+// When it runs: Run steps the new root at once, inside the call. Its component calls Update
+// in the frame's update and Flush in its late update; Update resumes the waits registered
+// before the last Flush.
+//
+// Known limitation: a wait registered after this frame's Flush (in a later late update)
+// wakes one frame later than one registered before it.
 #include <cstdint>
 #include <exception>
 #include <functional>

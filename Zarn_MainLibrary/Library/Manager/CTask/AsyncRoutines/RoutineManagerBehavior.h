@@ -1,5 +1,12 @@
 #pragma once
-// A routine manager as a free-standing engine component, offered to the hot-fix code.
+// RoutineManagerBehavior: a routine manager as a free-standing engine component, offered to
+// the hot-fix code.
+//
+// When it runs: its update and late update drive its manager as CTaskMgr's do; destroying
+// the component releases its roots.
+//
+// Known limitation: CTaskExtension.Run always uses CTaskMgr; tasks reach this manager only
+// through its own Run.
 #include "Engine/Scene/Component.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineManager.h"
 

@@ -11,16 +11,16 @@ class CTask;
 class RoutineRef {
 public:
     RoutineRef() = default;
-    RoutineRef(RoutineBase* routine) : routine_(routine) {}
+    RoutineRef(RoutineBase* object) : routine(object) {}
     template <class U>
-    RoutineRef(const CTask<U>& task) : routine_(task.routine())
+    RoutineRef(const CTask<U>& task) : routine(task.Routine())
     {
     }
 
-    RoutineBase* get() const { return routine_; }
+    RoutineBase* Get() const { return routine; }
 
 private:
-    RoutineBase* routine_ = nullptr;
+    RoutineBase* routine = nullptr;
 };
 
 } // namespace Zarn::Tasks

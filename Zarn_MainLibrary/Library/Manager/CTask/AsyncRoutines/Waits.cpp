@@ -1,4 +1,4 @@
-// The waits, the untyped combinators and the resumer operations of RoutineBase.
+// The waits, the untyped combinators and the resumer operations without a value of RoutineBase.
 #include <stdexcept>
 
 #include "Engine/Core/AsyncOperation.h"
@@ -97,17 +97,11 @@ CTask<void> RoutineBase::Continue()
     return CTask<void>(task);
 }
 
-IResumer<>& RoutineBase::GetResumer() { return *RoutineNode::shared().resumerPool.Get<Internal::Resumer<void>>(); }
+IResumer<>& RoutineBase::GetResumer() { return GetResumer<void>(); }
 
-void RoutineBase::ReleaseResumer(IResumer<>& resumer)
-{
-    if (resumer.IsIdleInPool())
-        return;
-    resumer.Reset();
-    RoutineNode::shared().resumerPool.Release(&resumer);
-}
+void RoutineBase::ReleaseResumer(IResumer<>& resumer) { ReleaseResumer<void>(resumer); }
 
-CTask<void> RoutineBase::WaitForResumer(IResumer<>& resumer) { return Internal::WaitForResumerBody<void>(&resumer); }
+CTask<void> RoutineBase::WaitForResumer(IResumer<>& resumer) { return WaitForResumer<void>(resumer); }
 
 CTask<void> RoutineExtensions::GetAwaiter(std::shared_ptr<Engine::AsyncOperation> operation)
 {

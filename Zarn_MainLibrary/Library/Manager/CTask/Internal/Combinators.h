@@ -20,11 +20,11 @@ class CTask;
 
 namespace Zarn::Tasks::Internal {
 
-inline RoutineBase* ToRoutine(const RoutineRef& ref) { return ref.get(); }
+inline RoutineBase* ToRoutine(const RoutineRef& ref) { return ref.Get(); }
 template <class U>
 RoutineBase* ToRoutine(const CTask<U>& task)
 {
-    return task.routine();
+    return task.Routine();
 }
 
 template <class Range>

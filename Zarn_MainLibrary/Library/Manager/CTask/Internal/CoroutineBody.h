@@ -9,13 +9,13 @@ namespace Zarn::Tasks::Internal {
 class CoroutineBody {
 public:
     CoroutineBody() = default;
-    explicit CoroutineBody(std::coroutine_handle<> handle) : handle_(handle) {}
-    CoroutineBody(CoroutineBody&& other) noexcept : handle_(std::exchange(other.handle_, {})) {}
+    explicit CoroutineBody(std::coroutine_handle<> frame) : handle(frame) {}
+    CoroutineBody(CoroutineBody&& other) noexcept : handle(std::exchange(other.handle, {})) {}
     CoroutineBody& operator=(CoroutineBody&& other) noexcept
     {
         if (this != &other) {
             Destroy();
-            handle_ = std::exchange(other.handle_, {});
+            handle = std::exchange(other.handle, {});
         }
         return *this;
     }
@@ -24,18 +24,18 @@ public:
     void MoveNext()
     {
         // A frame that has reached its end is never resumed again.
-        if (handle_ && !handle_.done())
-            handle_.resume();
+        if (handle && !handle.done())
+            handle.resume();
     }
 
 private:
     void Destroy()
     {
-        if (handle_)
-            std::exchange(handle_, {}).destroy();
+        if (handle)
+            std::exchange(handle, {}).destroy();
     }
 
-    std::coroutine_handle<> handle_;
+    std::coroutine_handle<> handle;
 };
 
 } // namespace Zarn::Tasks::Internal

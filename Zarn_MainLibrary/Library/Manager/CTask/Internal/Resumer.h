@@ -20,7 +20,6 @@ public:
     uint64_t id = 0;
 
     bool WasResumed() const { return wasResumed; }
-    Resumer<T>* AsPooled() override { return static_cast<Resumer<T>*>(this); }
 
     void Reset() override
     {
@@ -39,6 +38,8 @@ public:
     }
 
 protected:
+    explicit ResumerBinding(Resumer<T>* self) { this->pooled = self; }
+
     // Resume, with the result (nothing for a resumer without one).
     template <class... V>
     void Deliver(V&&... value)
@@ -75,13 +76,15 @@ private:
 template <class T = void>
 class Resumer final : public ResumerBinding<T> {
 public:
+    Resumer() : ResumerBinding<T>(this) {}
     void Resume(T value) override { this->Deliver(std::move(value)); }
 };
 
-// Resume takes no value here: the one member the language makes differ.
+// Resume takes no value here: the member the language makes differ.
 template <>
 class Resumer<void> final : public ResumerBinding<void> {
 public:
+    Resumer() : ResumerBinding<void>(this) {}
     void Resume() override { Deliver(); }
 };
 

@@ -82,7 +82,7 @@ CTask<T> RoutineBase::Continue(T result)
 template <class T>
 IResumer<T>& RoutineBase::GetResumer()
 {
-    return *Internal::RoutineNode::shared().resumerPool.template Get<Internal::Resumer<T>>();
+    return *Internal::RoutineNode::Shared().resumerPool.template Get<Internal::Resumer<T>>();
 }
 
 template <class T>
@@ -91,7 +91,7 @@ void RoutineBase::ReleaseResumer(IResumer<T>& resumer)
     if (resumer.IsIdleInPool())
         return;
     resumer.Reset();
-    Internal::RoutineNode::shared().resumerPool.Release(&resumer);
+    Internal::RoutineNode::Shared().resumerPool.Release(&resumer);
 }
 
 template <class T>

@@ -6,11 +6,11 @@ namespace Zarn::Tasks::Internal {
 
 // Process-wide state lives on the heap and is never destroyed: routines may still be
 // released while static objects are torn down at exit.
-RoutineNode::Shared* RoutineNode::sharedState = nullptr;
+RoutineNode::SharedState* RoutineNode::sharedState = nullptr;
 
-RoutineNode::Shared& RoutineNode::MakeShared()
+RoutineNode::SharedState& RoutineNode::MakeShared()
 {
-    static Shared* state = new Shared;
+    static SharedState* state = new SharedState;
     sharedState = state;
     return *state;
 }
@@ -19,15 +19,8 @@ void RoutineNode::ThrowDead() { throw std::runtime_error("Routine is dead!"); }
 
 RoutineBase* RoutineNode::Current()
 {
-    auto& stack = shared().steppingStack;
+    auto& stack = Shared().steppingStack;
     return stack.empty() ? nullptr : stack.back().routine;
-}
-
-void RoutineNode::StepIfAlive(RoutineBase* routine, uint64_t useId)
-{
-    // Object and id: a completion that arrives after this use ended steps nothing.
-    if (routine->id == useId)
-        routine->Step();
 }
 
 void RoutineNode::OnException(std::exception_ptr error)

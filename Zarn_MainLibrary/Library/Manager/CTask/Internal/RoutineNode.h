@@ -19,8 +19,6 @@ namespace Zarn::Tasks::Internal {
 
 class RoutineNode : public RoutineBase {
 public:
-    using State = RoutineBase::State;
-
     // A running body: its routine and the id of the use it runs for.
     struct Frame {
         RoutineBase* routine;
@@ -29,28 +27,27 @@ public:
 
     // All process-wide state of the runtime, behind one pointer that is read inline on the
     // hot paths (a plain load, no guard); the first use makes it.
-    struct Shared {
+    struct SharedState {
         uint64_t nextId = 1;
         std::vector<Frame> steppingStack;
         TypedPool<IStateMachineRef> stateMachinePool;
         TypedPool<RoutineBase> pool;
         TypedPool<IResumerBase> resumerPool;
     };
-    static Shared& shared()
+    static SharedState& Shared()
     {
-        if (Shared* s = sharedState) [[likely]]
+        if (SharedState* s = sharedState) [[likely]]
             return *s;
         return MakeShared();
     }
 
     static RoutineNode* Of(RoutineBase* routine) { return static_cast<RoutineNode*>(routine); }
-    static const RoutineNode* Of(const RoutineBase* routine) { return static_cast<const RoutineNode*>(routine); }
 
     // The factory of every routine: a pooled T, child of the routine whose body runs now.
     template <class T>
-    [[gnu::always_inline]] static T* Get(bool yield)
+    static T* Get(bool yield)
     {
-        Shared& state = shared();
+        SharedState& state = Shared();
         RoutineBase* newParent = CurrentForNew(state);
         T* routine = state.pool.template Get<T>();
         routine->Setup(yield, newParent, state.nextId++);
@@ -60,7 +57,7 @@ public:
     // The routine whose body runs now, or none.
     static RoutineBase* Current();
     // The parent for a new routine: the routine whose step runs now, which must be alive.
-    static RoutineBase* CurrentForNew() { return CurrentForNew(shared()); }
+    static RoutineBase* CurrentForNew() { return CurrentForNew(Shared()); }
 
     // Moves this routine from its parent's children to the end of the new parent's, and takes
     // the new parent's manager.
@@ -118,7 +115,9 @@ public:
 protected:
     RoutineNode() = default;
 
-    void Reset() override;
+    // Defined below. Every routine object is a TaskRoutine, whose Reset runs this one; a node
+    // alone is never made.
+    void Reset() override = 0;
     void MarkFinished() { state = State::Finished; }
     // Makes this routine a root of a manager.
     void BecomeRoot(RoutineManager* newManager, std::function<void(std::exception_ptr)> stopCallback)
@@ -131,7 +130,7 @@ protected:
     template <class Body>
     static IStateMachineRef* BoxBody(Body&& body)
     {
-        auto* box = shared().stateMachinePool.Get<StateMachineRef<std::decay_t<Body>>>();
+        auto* box = Shared().stateMachinePool.Get<StateMachineRef<std::decay_t<Body>>>();
         box->value = std::forward<Body>(body);
         return box;
     }
@@ -149,9 +148,9 @@ private:
     // RoutineBase's own operations run on the pieces below.
     friend class RoutineBase;
 
-    static Shared* sharedState;
-    static Shared& MakeShared();
-    static RoutineBase* CurrentForNew(Shared& state);
+    static SharedState* sharedState;
+    static SharedState& MakeShared();
+    static RoutineBase* CurrentForNew(SharedState& state);
     [[noreturn]] static void ThrowDead();
     void Setup(bool yield, RoutineBase* newParent, uint64_t newId);
     void AppendChild(RoutineBase* child);
@@ -190,7 +189,7 @@ inline void RoutineNode::Release(RoutineBase* routine)
     if (!routine || routine->IsIdleInPool())
         return;
     routine->Reset();
-    shared().pool.Release(routine);
+    Shared().pool.Release(routine);
 }
 
 inline void RoutineNode::GiveBackBox(IStateMachineRef* old)
@@ -204,7 +203,7 @@ inline void RoutineNode::GiveBackBox(IStateMachineRef* old)
 inline void RoutineNode::ReleaseBox(IStateMachineRef* box)
 {
     box->Clear();
-    shared().stateMachinePool.Release(box);
+    Shared().stateMachinePool.Release(box);
 }
 
 inline void RoutineNode::Stop(const std::exception_ptr& error)
@@ -216,7 +215,7 @@ inline void RoutineNode::Stop(const std::exception_ptr& error)
         RunStopCallback(error);
 }
 
-inline RoutineBase* RoutineNode::CurrentForNew(Shared& state)
+inline RoutineBase* RoutineNode::CurrentForNew(SharedState& state)
 {
     auto& stack = state.steppingStack;
     if (stack.empty())

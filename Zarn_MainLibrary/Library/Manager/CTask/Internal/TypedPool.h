@@ -18,15 +18,15 @@ namespace Zarn::Tasks::Internal {
 // taking and giving back are a few stores, and never grow a container.
 class Poolable {
 public:
-    bool IsIdleInPool() const { return idleInPool_; }
+    bool IsIdleInPool() const { return idleInPool; }
 
 private:
     template <class>
     friend class TypedPool;
-    const void* homePool_ = nullptr;
-    void* homeStack_ = nullptr;
-    Poolable* nextIdle_ = nullptr;
-    bool idleInPool_ = false;
+    const void* homePool = nullptr;
+    void* homeStack = nullptr;
+    Poolable* nextIdle = nullptr;
+    bool idleInPool = false;
 };
 
 // Every object a pool ever made. Pooled objects are never deleted, and this keeps them
@@ -51,31 +51,31 @@ public:
         T* object;
         if (Poolable* top = stack.top) {
             object = static_cast<T*>(top);
-            stack.top = top->nextIdle_;
+            stack.top = top->nextIdle;
             --stack.count;
         } else {
             object = new T();
             KeptObjects().push_back(object);
-            object->homePool_ = this;
-            object->homeStack_ = &stack;
+            object->homePool = this;
+            object->homeStack = &stack;
         }
-        object->idleInPool_ = false;
+        object->idleInPool = false;
         return object;
     }
 
     // Gives an object back. An object that is already idle stays as it is.
     void Release(I* object)
     {
-        if (!object || object->idleInPool_)
+        if (!object || object->idleInPool)
             return;
         --liveCount;
-        object->idleInPool_ = true;
-        if (object->homePool_ != this) {
-            object->homePool_ = this;
-            object->homeStack_ = &StackFor(typeid(*object));
+        object->idleInPool = true;
+        if (object->homePool != this) {
+            object->homePool = this;
+            object->homeStack = &StackFor(typeid(*object));
         }
-        Stack& stack = *static_cast<Stack*>(object->homeStack_);
-        object->nextIdle_ = stack.top;
+        Stack& stack = *static_cast<Stack*>(object->homeStack);
+        object->nextIdle = stack.top;
         stack.top = object;
         ++stack.count;
     }

@@ -1,0 +1,12 @@
+#pragma once
+// Keeps the listed sprite atlases loaded for as long as the screen that holds it.
+#include <memory>
+#include <vector>
+
+#include "Engine/Scene/Component.h"
+#include "Engine/UI/SpriteAtlas.h"
+
+class SpriteAtlasList : public Engine::Component {
+public:
+    std::vector<std::shared_ptr<Engine::UI::SpriteAtlas>> AtlasList;
+};

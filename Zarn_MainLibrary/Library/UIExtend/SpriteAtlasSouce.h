@@ -1,0 +1,11 @@
+#pragma once
+// Keeps one sprite atlas loaded for as long as the screen that holds it.
+#include <memory>
+
+#include "Engine/Scene/Component.h"
+#include "Engine/UI/SpriteAtlas.h"
+
+class SpriteAtlasSouce : public Engine::Component {
+public:
+    std::shared_ptr<Engine::UI::SpriteAtlas> Souce;
+};

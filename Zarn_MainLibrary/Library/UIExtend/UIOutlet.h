@@ -1,0 +1,19 @@
+#pragma once
+// Named references to the objects of a screen, authored with the screen, for the game code to
+// look up by name.
+#include <string>
+#include <vector>
+
+#include "Engine/Scene/Component.h"
+#include "Engine/Scene/Object.h"
+
+class UIOutlet : public Engine::Component {
+public:
+    struct OutletInfo {
+        std::string Name;          // the key the game code looks up
+        std::string ComponentType; // the type name of the referenced component
+        Engine::Ref<Engine::Object> Object;
+    };
+
+    std::vector<OutletInfo> OutletInfos;
+};

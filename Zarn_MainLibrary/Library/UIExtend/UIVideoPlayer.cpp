@@ -1,0 +1,56 @@
+#include "Zarn_MainLibrary/Library/UIExtend/UIVideoPlayer.h"
+
+#include <string>
+#include <string_view>
+
+#include "Engine/Platform/Application.h"
+#include "Engine/Scene/ComponentRegistry.h"
+
+namespace {
+
+// The URL as a path below the streaming-assets folder, written with or without a leading
+// "StreamingAssets/" (every occurrence goes).
+std::string StreamingPath(std::string url)
+{
+    constexpr std::string_view prefix = "StreamingAssets/";
+    for (size_t at = url.find(prefix); at != std::string::npos; at = url.find(prefix, at))
+        url.erase(at, prefix.size());
+    return Engine::Application::streamingAssetsPath() + "/" + url;
+}
+
+} // namespace
+
+void UIVideoPlayer::Awake()
+{
+    videoPlayer = GetComponent<Engine::VideoPlayer>();
+    rawImage = GetComponent<Engine::UI::RawImage>();
+    rawImage->setEnabled(false);
+    if (videoPlayer->url)
+        videoPlayer->url = StreamingPath(*videoPlayer->url);
+    preparedToken_ = videoPlayer->prepareCompleted.AddListener([this](Engine::VideoPlayer& p) { OnPrepared(p); });
+    videoPlayer->Prepare();
+    endToken_ = videoPlayer->loopPointReached.AddListener([this](Engine::VideoPlayer&) {
+        if (auto end = PlayEnd)
+            end();
+    });
+}
+
+void UIVideoPlayer::OnPrepared(Engine::VideoPlayer& player)
+{
+    player.Play();
+    if (!rawImage)
+        return;
+    rawImage->setTexture(player.texture());
+    rawImage->setEnabled(true);
+}
+
+void UIVideoPlayer::OnDestroy()
+{
+    // The player may outlive this component: it must not call back into it.
+    if (!videoPlayer)
+        return;
+    videoPlayer->prepareCompleted.RemoveListener(preparedToken_);
+    videoPlayer->loopPointReached.RemoveListener(endToken_);
+}
+
+ZARN_REGISTER_COMPONENT(UIVideoPlayer, "UIVideoPlayer");
