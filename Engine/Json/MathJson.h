@@ -4,6 +4,7 @@
 #include "Engine/Math/Color.h"
 #include "Engine/Json/JsonMapper.h"
 #include "Engine/Math/Math.h"
+#include "Engine/Math/Rect.h"
 
 namespace Engine {
 
@@ -11,5 +12,6 @@ ZARN_JSON_FIELDS_OF(Vector2, x, y)
 ZARN_JSON_FIELDS_OF(Vector3, x, y, z)
 ZARN_JSON_FIELDS_OF(Quaternion, x, y, z, w)
 ZARN_JSON_FIELDS_OF(Color, r, g, b, a)
+ZARN_JSON_FIELDS_OF(Rect, x, y, width, height)
 
 } // namespace Engine

@@ -13,6 +13,15 @@ struct Vector2 {
     constexpr Vector2 operator*(float s) const { return {x * s, y * s}; }
     constexpr bool operator==(const Vector2&) const = default;
     float magnitude() const { return std::sqrt(x * x + y * y); }
+    static constexpr float Dot(Vector2 a, Vector2 b) { return a.x * b.x + a.y * b.y; }
+    static float Distance(Vector2 a, Vector2 b) { return (a - b).magnitude(); }
+};
+
+struct Vector2Int {
+    int x = 0, y = 0;
+    constexpr Vector2Int() = default;
+    constexpr Vector2Int(int x_, int y_) : x(x_), y(y_) {}
+    constexpr bool operator==(const Vector2Int&) const = default;
 };
 
 struct Vector3 {

@@ -358,6 +358,17 @@ Vector3 Transform::TransformPoint(Vector3 local) const
     return v;
 }
 
+Vector3 Transform::InverseTransformPoint(Vector3 world) const
+{
+    // Into the parent's space first, then undo this placement: position, rotation, scale.
+    const Transform* p = ParentTransform();
+    Vector3 inParent = p ? p->InverseTransformPoint(world) : world;
+    const Quaternion& r = localRotation;
+    Vector3 d = Quaternion{-r.x, -r.y, -r.z, r.w} * (inParent - localPosition);
+    const Vector3& s = localScale;
+    return {s.x != 0 ? d.x / s.x : 0, s.y != 0 ? d.y / s.y : 0, s.z != 0 ? d.z / s.z : 0};
+}
+
 Vector3 Transform::position() const
 {
     const Transform* p = ParentTransform();

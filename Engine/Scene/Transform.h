@@ -40,6 +40,8 @@ public:
     void LookAt(const Transform& target, Vector3 worldUp = Vector3::up()) { LookAt(target.position(), worldUp); }
     Vector3 lossyScale() const;
     Vector3 TransformPoint(Vector3 local) const;
+    // The world point in this transform's local space (TransformPoint undone).
+    Vector3 InverseTransformPoint(Vector3 world) const;
 
 private:
     const Transform* ParentTransform() const;

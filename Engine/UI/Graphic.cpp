@@ -32,6 +32,15 @@ void Graphic::setColor(Color value)
 
 Canvas* Graphic::canvas() const { return FindCanvasAbove(gameObject()); }
 
+void Graphic::OnPopulateMesh(std::vector<UIVertex>& vertices) const
+{
+    Rect r = rectTransform().rect();
+    vertices = {{{r.xMin(), r.yMin(), 0}, color_},
+                {{r.xMin(), r.yMax(), 0}, color_},
+                {{r.xMax(), r.yMax(), 0}, color_},
+                {{r.xMax(), r.yMin(), 0}, color_}};
+}
+
 void Graphic::SetVerticesDirty() { dirtyVertices_.Invoke(); }
 
 void Graphic::SetLayoutDirty() {}

@@ -4,6 +4,7 @@
 // something that the mesh shows changes (the colour, a text, a sprite).
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "Engine/Core/Event.h"
 #include "Engine/Math/Color.h"
@@ -13,6 +14,12 @@
 namespace Engine::UI {
 
 class Canvas;
+
+// One corner of what a graphic draws.
+struct UIVertex {
+    Vector3 position;
+    Color color;
+};
 
 class Graphic : public Component {
 public:
@@ -24,6 +31,10 @@ public:
     RectTransform& rectTransform() const { return RectTransform::Of(gameObject()); }
     // The nearest canvas on the object or above it; none outside a canvas.
     Canvas* canvas() const;
+
+    // What the graphic would draw, in its local space: the four corners of its rectangle (lower
+    // left, upper left, upper right, lower right) in its colour. What a renderer would be given.
+    virtual void OnPopulateMesh(std::vector<UIVertex>& vertices) const;
 
     void SetVerticesDirty();
     void SetLayoutDirty();
