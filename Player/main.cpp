@@ -1,25 +1,176 @@
-// The command-line player host: builds the first scene and runs frames.
+// zarn-player: runs the application on a simulated phone. It makes the device from the
+// options, builds the first scene and steps frames until the game quits, the application leaves
+// for an address it opened, or a limit passes; the terminal shows the start-up screen and the log
+// as they change.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
-#include "Engine/Device.h"
+#include <fmt/format.h>
+
 #include "Engine/Core/Log.h"
-#include "Engine/Scene/Runtime.h"
-#include "Engine/Scene/SceneObject.h"
 #include "Engine/Core/Time.h"
+#include "Engine/Device.h"
+#include "Engine/Platform/PlayerPrefs.h"
+#include "Engine/Scene/Runtime.h"
+#include "Player/FirstScene.h"
+#include "Player/Session.h"
+#include "Player/TerminalView.h"
+#include "Zarn_MainLibrary/Library/Manager/ILRMgr/ILRMgr.h"
 
 namespace {
 
+constexpr const char* Help = R"(usage: zarn-player [options]
+
+Runs the application on a simulated phone until the game quits, the application
+leaves for an address it opened, or a limit passes. The player answers each dialog
+of the start-up screen by pressing a button, and presses the back key once the game
+has played for a while.
+
+the phone:
+  --data FOLDER       the app's data folder (default: device-data beside the player)
+  --platform NAME     Android (the default) or IPhonePlayer
+  --network KIND      wifi (the default), carrier or none
+  --language NAME     the system language (default English): ChineseSimplified,
+                      Arabic, French, ...
+the build:
+  --server URL        the server the build's profile asks, ending in "/"
+                      (default: the address the profile has)
+  --debug             start in debug mode (the stored debug switch on), so the
+                      game's own log shows
+the player:
+  --answer BUTTON     confirm (the default) or cancel: the button pressed in dialogs
+  --play SECONDS      how long the game plays before the back key (default 1.5);
+                      "never" leaves the key alone
+  --frames N          stop after N frames
+  --seconds S         stop after S seconds (default 120)
+  --fps N             frames a second (default 60; 0: as fast as they go)
+  --step S            every frame lasts S seconds of frame time (default: the clock)
+  --view KIND         live (a terminal's default), plain (one line per change,
+                      the default otherwise) or none
+exit status: 0 when the game quit or the application left for an address, 3 when a
+limit stopped it, 2 for bad options, 1 when the player could not run.
+)";
+
 struct Options {
-    int frames = 300;
-    double step = 1.0 / 30.0;
-    std::string data; // the device's data folder
+    Player::SessionOptions session;
+    std::string data;
+    std::optional<std::string> server;
+    Engine::RuntimePlatform platform = Engine::RuntimePlatform::Android;
+    Engine::NetworkReachability network = Engine::NetworkReachability::ReachableViaLocalAreaNetwork;
+    Engine::SystemLanguage language = Engine::SystemLanguage::English;
+    bool debug = false;
+    std::optional<double> step;
+    std::string view;
 };
+
+int Usage(const std::string& problem)
+{
+    std::fprintf(stderr, "zarn-player: %s\n(zarn-player --help shows the options)\n", problem.c_str());
+    return 2;
+}
+
+bool ParseNumber(const char* text, double low, double high, double& out)
+{
+    char* end = nullptr;
+    double v = std::strtod(text, &end);
+    if (!text[0] || *end || !(v >= low) || v > high)
+        return false;
+    out = v;
+    return true;
+}
+
+bool ParseLanguage(std::string_view name, Engine::SystemLanguage& out)
+{
+    for (int i = 0; i <= static_cast<int>(Engine::SystemLanguage::Vietnamese); ++i) {
+        auto language = static_cast<Engine::SystemLanguage>(i);
+        if (name == Engine::ToText(language)) {
+            out = language;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The option's problem, or none when it was taken.
+std::optional<std::string> Take(Options& o, std::string_view arg, const char* value)
+{
+    double number = 0;
+    auto bad = [&] { return std::string("bad value for ") + std::string(arg) + ": " + value; };
+    if (arg == "--data") {
+        if (!value[0])
+            return bad();
+        o.data = value;
+    } else if (arg == "--server") {
+        o.server = value;
+    } else if (arg == "--platform") {
+        if (std::string_view(value) == "Android")
+            o.platform = Engine::RuntimePlatform::Android;
+        else if (std::string_view(value) == "IPhonePlayer")
+            o.platform = Engine::RuntimePlatform::IPhonePlayer;
+        else
+            return bad();
+    } else if (arg == "--network") {
+        std::string_view v = value;
+        if (v == "wifi")
+            o.network = Engine::NetworkReachability::ReachableViaLocalAreaNetwork;
+        else if (v == "carrier")
+            o.network = Engine::NetworkReachability::ReachableViaCarrierDataNetwork;
+        else if (v == "none")
+            o.network = Engine::NetworkReachability::NotReachable;
+        else
+            return bad();
+    } else if (arg == "--language") {
+        if (!ParseLanguage(value, o.language))
+            return bad();
+    } else if (arg == "--answer") {
+        std::string_view v = value;
+        if (v == "confirm")
+            o.session.answer = std::string(Player::StartupScreen::ConfirmButton);
+        else if (v == "cancel")
+            o.session.answer = std::string(Player::StartupScreen::CancelButton);
+        else
+            return bad();
+    } else if (arg == "--play") {
+        if (std::string_view(value) == "never")
+            o.session.playSeconds.reset();
+        else if (ParseNumber(value, 0, 86400, number))
+            o.session.playSeconds = number;
+        else
+            return bad();
+    } else if (arg == "--frames") {
+        if (!ParseNumber(value, 1, 1e8, number))
+            return bad();
+        o.session.frameLimit = static_cast<int>(number);
+    } else if (arg == "--seconds") {
+        if (!ParseNumber(value, 0.001, 86400, o.session.secondsLimit))
+            return bad();
+    } else if (arg == "--fps") {
+        if (!ParseNumber(value, 0, 1000, o.session.fps))
+            return bad();
+    } else if (arg == "--step") {
+        if (!ParseNumber(value, 1e-6, 10, number) || number <= 0)
+            return bad();
+        o.step = number;
+    } else if (arg == "--view") {
+        std::string_view v = value;
+        if (v != "live" && v != "plain" && v != "none")
+            return bad();
+        o.view = value;
+    } else {
+        return "unexpected argument: " + std::string(arg);
+    }
+    return std::nullopt;
+}
 
 // The player ships its built-in resources and streaming data beside the executable.
 std::filesystem::path ExecutableFolder()
@@ -29,67 +180,81 @@ std::filesystem::path ExecutableFolder()
     return ec ? std::filesystem::current_path() : exe.parent_path();
 }
 
-bool ParseInt(const char* text, int& out)
-{
-    char* end = nullptr;
-    long v = std::strtol(text, &end, 10);
-    if (!text[0] || *end || v < 0 || v > 10'000'000)
-        return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
-bool ParseDouble(const char* text, double& out)
-{
-    char* end = nullptr;
-    double v = std::strtod(text, &end);
-    if (!text[0] || *end || !(v > 0) || v > 10)
-        return false;
-    out = v;
-    return true;
-}
-
-int Usage()
-{
-    std::fprintf(stderr, "usage: zarn-player [--frames N] [--step SECONDS] [--data FOLDER]\n");
-    return 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    Options options;
+    Options o;
+    o.session.secondsLimit = 120;
     for (int i = 1; i < argc; ++i) {
-        bool hasValue = i + 1 < argc;
-        if (!std::strcmp(argv[i], "--frames") && hasValue) {
-            if (!ParseInt(argv[++i], options.frames))
-                return Usage();
-        } else if (!std::strcmp(argv[i], "--data") && hasValue && argv[i + 1][0]) {
-            options.data = argv[++i];
-        } else if (!std::strcmp(argv[i], "--step") && hasValue) {
-            if (!ParseDouble(argv[++i], options.step))
-                return Usage();
-        } else {
-            return Usage();
+        std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(Help, stdout);
+            return 0;
         }
+        if (arg == "--debug") {
+            o.debug = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            return Usage(std::string(arg).starts_with("--") ? "no value for " + std::string(arg)
+                                                            : "unexpected argument: " + std::string(arg));
+        if (auto problem = Take(o, arg, argv[++i]))
+            return Usage(*problem);
     }
+    if (o.view.empty())
+        o.view = ::isatty(STDOUT_FILENO) ? "live" : "plain";
 
     auto folder = ExecutableFolder();
-    auto profile = Engine::DeviceProfile::ForDataFolder(options.data.empty() ? (folder / "device-data").string()
-                                                                             : options.data);
+    auto profile = Engine::DeviceProfile::ForDataFolder(o.data.empty() ? (folder / "device-data").string() : o.data);
     profile.resourcesFolder = (folder / "Resources").string();
     profile.streamingAssetsPath = (folder / "StreamingAssets").string();
+    profile.platform = o.platform;
+    profile.internetReachability = o.network;
+    profile.systemLanguage = o.language;
     Engine::Device::SetProfile(profile);
+    if (o.step)
+        Engine::Time::SetClock(std::make_shared<Engine::FixedStepClock>(*o.step));
 
-    Engine::Time::SetClock(std::make_shared<Engine::FixedStepClock>(options.step));
+    std::unique_ptr<Player::TerminalView> view;
+    if (o.view != "none")
+        view = std::make_unique<Player::TerminalView>(
+            stdout, o.view == "live" ? Player::TerminalView::Mode::Live : Player::TerminalView::Mode::Plain);
+    Player::Session session(o.session);
+    if (view) {
+        session.onFrame = [&](const Player::StartupScreen& screen) { view->Frame(screen); };
+        session.onPressed = [&](const std::string& label) { view->Pressed(label); };
+    }
+
     auto& runtime = Engine::Runtime::I();
-    Engine::SceneObject::Create("UICanvas");
-    Engine::SceneObject::Create("Main");
-
-    runtime.RunFrames(options.frames);
-    int frames = runtime.frame() + 1;
+    try {
+        if (o.debug) {
+            Engine::PlayerPrefs::SetInt(std::string(Zarn::ILRMgr::DebugPreference), 1);
+            Engine::PlayerPrefs::Save();
+        }
+        if (o.server && !Player::SelectServer(*o.server)) {
+            if (view)
+                view->Say("the build profile has no selected item to give the server " + *o.server);
+            return 1;
+        }
+        session.Launch();
+        while (session.Step()) {
+        }
+    } catch (const std::exception& e) {
+        Engine::Log::Exception(e);
+        if (view)
+            view->Say("the player stopped on an error");
+        return 1;
+    }
     runtime.Shutdown();
-    Engine::Log::Info("player: ran " + std::to_string(frames) + " frames");
-    return 0;
+    auto end = session.end();
+    std::string last = fmt::format("{} after {} frames ({:.2f} s of frame time)", Player::Session::Describe(end),
+                                   session.frames(), Engine::Time::unscaledTime());
+    if (end == Player::Session::End::LeftForURL)
+        last += ": " + Engine::Device::openedURLs().front();
+    if (view)
+        view->Say(last);
+    else
+        Engine::Log::Info("player: " + last);
+    return end == Player::Session::End::Quit || end == Player::Session::End::LeftForURL ? 0 : 3;
 }

@@ -1,2 +1,11 @@
 # The start-up check runs against the content server in-process, on 127.0.0.1.
 target_link_libraries(test_Startup PRIVATE zarnserve)
+# The whole road runs the player's first scene on the sample game's content as the build packs it.
+target_link_libraries(test_Startup PRIVATE zarnplayer)
+add_dependencies(test_Startup sample-content)
+target_compile_definitions(test_Startup PRIVATE
+  ZARN_SAMPLE_SERVER="${ZARN_SAMPLE_SERVER}" ZARN_SAMPLE_CONFIG="${ZARN_SAMPLE_CONFIG}")
+# The run command's serve-and-play step, twice on one phone, on this build.
+add_test(NAME RunCommandTwice COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/run-twice.sh
+  bash ${PROJECT_SOURCE_DIR}/scripts/play ${PROJECT_BINARY_DIR})
+set_tests_properties(RunCommandTwice PROPERTIES TIMEOUT 180)

@@ -214,7 +214,10 @@ Tasks::CTask<> VersionCheckMgr::VersionUpdate(EPlayMode mode, std::optional<std:
     PackageManager::StartOperation(operation);
     // The operation shows its own failures with retry dialogs and is done only once it has
     // finished.
-    co_await RoutineBase::WaitUntil([operation] { return operation->isDone(); });
+    // A named condition: this compiler destroys a lambda temporary twice when it is converted
+    // for a coroutine's argument inside a co_await, and this one owns a reference.
+    std::function<bool()> updated = [operation] { return operation->isDone(); };
+    co_await RoutineBase::WaitUntil(updated);
     PackageManager::SetDefaultPackage(PackageManager::GetPackage(std::string(Settings::DefaultPackage)));
     isUpdateCheckComplete = true;
 }

@@ -1,0 +1,212 @@
+// Launching the sample game: from the first scene to the game's "Start", against zarn-serve on
+// the loopback with frames as fast as they go, from an empty cache (the content is downloaded)
+// and from a warm one (the cache of an earlier launch). Every launch is a process of its own,
+// as on a phone: this program starts itself again with --launch and reads the frames, the wall
+// time and the process's peak resident memory it measured. Prints the figures and the goals
+// (warm: at most 100 ms and 50 MB).
+#include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "Engine/Core/Log.h"
+#include "Engine/Core/Time.h"
+#include "Engine/Device.h"
+#include "Engine/Scene/Runtime.h"
+#include "Player/FirstScene.h"
+#include "Tools/zarn-serve/ContentServer.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int FrameLimit = 100000;
+
+struct Launch {
+    int frames = 0;
+    double ms = 0;
+    double peakMB = 0;
+};
+
+// --- the launched process ------------------------------------------------------------------
+
+// Launches on the phone whose data folder is given, against the server, and prints
+// "frames ms peak-MB" once the game has started.
+int LaunchChild(const std::string& data, const std::string& server)
+{
+    auto profile = Engine::DeviceProfile::ForDataFolder(data);
+    profile.resourcesFolder = ZARN_BINARY_DIR "/Resources";
+    profile.streamingAssetsPath = data + "/streaming";
+    Engine::Device::SetProfile(profile);
+    Engine::LogCapture quiet;   // the launch's own lines are not the benchmark's output
+    if (!Player::SelectServer(server))
+        return 1;
+    auto start = std::chrono::steady_clock::now();
+    auto entry = Player::LoadFirstScene();
+    int frames = 0;
+    while (!entry->IsStarted() && frames < FrameLimit) {
+        Engine::Runtime::I().Step();
+        ++frames;
+    }
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (!entry->IsStarted()) {
+        for (const auto& e : quiet.Entries())
+            std::fprintf(stderr, "%s\n", e.text.c_str());
+        return 1;
+    }
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    std::printf("%d %.3f %.3f\n", frames, ms, usage.ru_maxrss / 1024.0);
+    std::fflush(stdout);
+    // The figures are out; the teardown is not part of the launch.
+    std::_Exit(0);
+}
+
+// --- the benchmark -------------------------------------------------------------------------
+
+struct World {
+    fs::path dir;
+    std::unique_ptr<Zarn::Tools::ContentServer> server;
+    std::string url;
+    std::string self;
+    std::vector<Launch> empty, warm;
+
+    World()
+    {
+        dir = fs::temp_directory_path() / fmt::format("zarn-bench-launch-{}", ::getpid());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        Zarn::Tools::ContentServer::Options options;
+        options.versionReplies = dir / "versions.json";
+        std::ofstream(options.versionReplies) << "{}";
+        server = std::make_unique<Zarn::Tools::ContentServer>(ZARN_SAMPLE_SERVER, options);
+        server->Start();
+        url = server->url() + "/";
+        // The sample's replies, naming this server.
+        std::ifstream in(ZARN_SOURCE_DIR "/Samples/Server/Versions.json");
+        std::string replies((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (size_t at; (at = replies.find("{server}")) != std::string::npos;)
+            replies.replace(at, 8, url);
+        std::ofstream(options.versionReplies) << replies;
+        self = fs::read_symlink("/proc/self/exe").string();
+    }
+
+    ~World()
+    {
+        server->Stop();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    Launch Run(const fs::path& data) const
+    {
+        int out[2];
+        if (::pipe(out) != 0)
+            throw std::runtime_error("no pipe");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<std::string> args = {self, "--launch", data.string(), url};
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        std::string text;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<size_t>(n));
+        ::close(out[0]);
+        int status = 0;
+        if (spawned != 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            throw std::runtime_error("the launch failed");
+        Launch l;
+        if (std::sscanf(text.c_str(), "%d %lf %lf", &l.frames, &l.ms, &l.peakMB) != 3)
+            throw std::runtime_error("the launch printed no figures: " + text);
+        return l;
+    }
+};
+
+World* g_world = nullptr;
+int g_runs = 0;
+
+void Record(benchmark::State& state, std::vector<Launch>& into, const Launch& l)
+{
+    state.SetIterationTime(l.ms / 1000);
+    into.push_back(l);
+    state.counters["frames"] = l.frames;
+    state.counters["peak_MB"] = l.peakMB;
+}
+
+void EmptyCache(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto data = g_world->dir / fmt::format("empty-{}", g_runs++);
+        Record(state, g_world->empty, g_world->Run(data));
+        fs::remove_all(data);
+    }
+}
+
+void WarmCache(benchmark::State& state)
+{
+    auto data = g_world->dir / "warm";
+    g_world->Run(data);   // fills the cache
+    for (auto _ : state)
+        Record(state, g_world->warm, g_world->Run(data));
+}
+
+Launch Median(std::vector<Launch> runs)
+{
+    auto at = [&](auto member) {
+        std::vector<double> v;
+        for (const auto& r : runs)
+            v.push_back(static_cast<double>(r.*member));
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    return {static_cast<int>(at(&Launch::frames)), at(&Launch::ms), at(&Launch::peakMB)};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--launch") == 0)
+        return LaunchChild(argv[2], argv[3]);
+    World world;
+    g_world = &world;
+    benchmark::RegisterBenchmark("BM_LaunchEmptyCache", EmptyCache)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+    benchmark::RegisterBenchmark("BM_LaunchWarmCache", WarmCache)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    auto empty = Median(world.empty);
+    auto warm = Median(world.warm);
+    std::printf("launch (median): empty cache %d frames, %.1f ms, %.1f MB; warm cache %d frames, %.1f ms, %.1f MB "
+                "(goal warm <= 100 ms and <= 50 MB)\n",
+        empty.frames, empty.ms, empty.peakMB, warm.frames, warm.ms, warm.peakMB);
+    return 0;
+}
