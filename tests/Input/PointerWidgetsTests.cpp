@@ -35,17 +35,6 @@ public:
         listener.onClick = [this, name = object.name()](PointerEventData&) { log.push_back(name + " clicked"); };
         return listener;
     }
-
-    // A press at `from`, a drag to `to` in the next frame, and the lift in the one after.
-    static void Swipe(Vector2 from, Vector2 to)
-    {
-        InputSimulator::TouchDown(0, from);
-        Frame();
-        InputSimulator::TouchMove(0, to);
-        Frame();
-        InputSimulator::TouchUp(0);
-        Frame();
-    }
 };
 
 } // namespace
@@ -181,7 +170,7 @@ TEST_F(PointerWidgetsTest, DragListenerSwallowsTheClickOfADrag)
     drag.onClick = note("click");
     drag.onPointerDown = note("down");
     drag.onPointerUp = note("up");
-    Swipe({50, 50}, {80, 50}); // the release's click comes before the end of the drag
+    Stroke({50, 50}, {{80, 50}}); // the release's click comes before the end of the drag
     Tap({50, 50});
     EXPECT_EQ(log, (Strings{"down", "begin", "drag", "up", "end", "down", "up", "click"}));
 
@@ -221,7 +210,7 @@ TEST_F(PointerWidgetsTest, SwipeDirectionByAngleFromStraightUp)
     trigger.onClick = [this] { log.push_back("click"); };
     for (const auto& c : cases) {
         log.clear();
-        Swipe({250, 250}, Vector2{250, 250} + c.d);
+        Stroke({250, 250}, {Vector2{250, 250} + c.d});
         EXPECT_EQ(log, c.reported) << c.what;
     }
 }
@@ -232,14 +221,7 @@ TEST_F(PointerWidgetsTest, SwipeReportsOneDirectionPerPressAndSwallowsItsClick)
     auto& trigger = object.AddComponent<DragDirEventTrigger>();
     trigger.onDrag = [this](Vector2Int d) { log.push_back("dir " + std::to_string(d.x) + " " + std::to_string(d.y)); };
     trigger.onClick = [this] { log.push_back("click"); };
-    InputSimulator::TouchDown(0, {250, 250});
-    Frame();
-    InputSimulator::TouchMove(0, {300, 250});
-    Frame();
-    InputSimulator::TouchMove(0, {250, 350});
-    Frame();
-    InputSimulator::TouchUp(0);
-    Frame();
+    Stroke({250, 250}, {{300, 250}, {250, 350}});
     EXPECT_EQ(log, (Strings{"dir 1 0"}));
     Tap({250, 250});
     EXPECT_EQ(log, (Strings{"dir 1 0", "click"})) << "the next press starts afresh";
