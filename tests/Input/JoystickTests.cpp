@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Engine/Input/Collider2D.h"
+#include "Engine/Resources/Resources.h"
 #include "Engine/UI/CanvasGroup.h"
 #include "InputTestSupport.h"
 #include "Zarn_MainLibrary/Library/UIExtend/JoystickComponent.h"
@@ -164,6 +165,26 @@ TEST_F(JoystickTest, IdleTransparencyFadesInWhileDraggedAndTheMarkerPointsAtTheK
     Frame(5);
     EXPECT_EQ(group->alpha(), 0.5f);
     EXPECT_EQ(joystick.JoyTouchDir->color().a, 0);
+}
+
+TEST_F(JoystickTest, TemplateGivesItsFieldsAndMovementRulesBeforeItWakes)
+{
+    auto joystickTemplate = Engine::ObjectTemplate::Parse("Joystick", R"({
+        "components": [
+            {"type": "RectTransform", "fields": {"sizeDelta": {"x": 300, "y": 300}}},
+            {"type": "Image"},
+            {"type": "JoystickComponent", "fields": {"content": {"$ref": "Knob"}, "JoyBg": {"$ref": ""},
+                "movementType": "Unrestricted", "FreeAlpha": 0.5, "RadiusOffset": -100}}],
+        "children": [{"name": "Knob", "components": [
+            {"type": "RectTransform", "fields": {"sizeDelta": {"x": 100, "y": 100}}}, {"type": "Image"}]}]})");
+    auto& object = Engine::Instantiate(*joystickTemplate, &canvas->gameObject());
+    auto joystick = object.GetComponent<JoystickComponent>();
+    Frame();
+    EXPECT_EQ(joystick->movementType, Engine::UI::ScrollRect::MovementType::Unrestricted);
+    ASSERT_TRUE(object.GetComponent<Engine::UI::CanvasGroup>());
+    EXPECT_EQ(object.GetComponent<Engine::UI::CanvasGroup>()->alpha(), 0.5f);
+    Stroke({540, 960}, {{555, 960}, {755, 960}}, false);
+    EXPECT_NEAR(joystick->content->anchoredPosition().x, 50, 1e-3) << "radius (300 - 100 - 100) / 2";
 }
 
 namespace {
