@@ -54,6 +54,19 @@ struct Vector3 {
     static float Distance(Vector3 a, Vector3 b) { return (a - b).magnitude(); }
 };
 
+struct Vector4 {
+    float x = 0, y = 0, z = 0, w = 0;
+    constexpr Vector4() = default;
+    constexpr Vector4(float x_, float y_, float z_ = 0, float w_ = 0) : x(x_), y(y_), z(z_), w(w_) {}
+    constexpr Vector4 operator+(Vector4 o) const { return {x + o.x, y + o.y, z + o.z, w + o.w}; }
+    constexpr Vector4 operator-(Vector4 o) const { return {x - o.x, y - o.y, z - o.z, w - o.w}; }
+    constexpr Vector4 operator*(float s) const { return {x * s, y * s, z * s, w * s}; }
+    constexpr bool operator==(const Vector4&) const = default;
+    float magnitude() const { return std::sqrt(x * x + y * y + z * z + w * w); }
+    static constexpr float Dot(Vector4 a, Vector4 b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+    static float Distance(Vector4 a, Vector4 b) { return (a - b).magnitude(); }
+};
+
 struct Quaternion {
     float x = 0, y = 0, z = 0, w = 1;
     constexpr Quaternion() = default;
@@ -76,6 +89,7 @@ struct Quaternion {
     }
     Vector3 operator*(Vector3 v) const;
     constexpr bool operator==(const Quaternion&) const = default;
+    static constexpr float Dot(Quaternion a, Quaternion b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 };
 
 inline Quaternion Quaternion::Euler(float ex, float ey, float ez)

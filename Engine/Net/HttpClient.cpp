@@ -470,16 +470,8 @@ HttpClient::HttpClient()
     // The checks of downloaded files run there: it must outlive this client.
     (void)WorkQueue::I();
     curl_global_init(CURL_GLOBAL_DEFAULT);
-    EnsurePump();
+    pumpToken_ = Runtime::I().AddServicePump(FramePhase::Async, [this] { Pump(); });
     pthread_atfork(nullptr, nullptr, &HttpClient::ForgetAfterFork);
-}
-
-void HttpClient::EnsurePump()
-{
-    auto& runtime = Runtime::I();
-    if (pumpToken_ != 0 && runtime.HasPump(pumpToken_))
-        return;
-    pumpToken_ = runtime.AddPump(FramePhase::Async, [this] { Pump(); });
 }
 
 void HttpClient::ForgetAfterFork()
@@ -502,9 +494,7 @@ void HttpClient::Shutdown()
 
 void HttpClient::ResetForTests()
 {
-    HttpClient& client = I();
-    client.Shutdown();
-    client.EnsurePump();
+    I().Shutdown();
 }
 
 std::shared_ptr<HttpOperation> HttpClient::Get(std::string url, double timeoutSeconds)
@@ -517,7 +507,6 @@ std::shared_ptr<HttpOperation> HttpClient::Get(std::string url, double timeoutSe
 
 std::shared_ptr<HttpOperation> HttpClient::Send(HttpRequest request)
 {
-    EnsurePump();
     if (!impl_)
         impl_ = std::make_unique<Impl>();
     auto op = std::make_shared<HttpOperation>();

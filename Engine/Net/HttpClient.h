@@ -118,7 +118,6 @@ public:
 private:
     friend class HttpOperation;
     HttpClient();
-    void EnsurePump();
     void Abort(uint64_t id);
     void Shutdown();
     // Runs in a child made by fork(), which has no worker thread: the child forgets the

@@ -110,17 +110,19 @@ void Pump()
     Release(r.entries);
 }
 
+// The pump is added once, with the first routine, and outlives test resets; a reset stops the
+// routines of the old scene, whose objects are gone.
 void EnsurePump()
 {
     auto& r = runner();
-    Runtime& runtime = Runtime::I();
-    if (r.pump && runtime.HasPump(r.pump))
+    if (r.pump)
         return;
-    // A new runtime (or one reset by a test): the old routines' objects are gone.
-    for (auto& e : r.entries)
-        e.stopped = true;
-    Release(r.entries);
-    r.pump = runtime.AddPump(FramePhase::Routines, Pump);
+    r.pump = Runtime::I().AddServicePump(FramePhase::Routines, Pump, [] {
+        auto& r = runner();
+        for (auto& e : r.entries)
+            e.stopped = true;
+        Release(r.entries);
+    });
 }
 
 } // namespace

@@ -73,14 +73,15 @@ void Runtime::RunFrames(int frames)
 uint64_t Runtime::AddPump(FramePhase phase, std::function<void()> pump)
 {
     uint64_t token = nextPump_++;
-    pumps_.push_back({token, phase, std::move(pump), false});
+    pumps_.push_back({token, phase, std::move(pump), false, {}});
     return token;
 }
 
-uint64_t Runtime::AddServicePump(FramePhase phase, std::function<void()> pump)
+uint64_t Runtime::AddServicePump(FramePhase phase, std::function<void()> pump, std::function<void()> reset)
 {
     uint64_t token = AddPump(phase, std::move(pump));
     pumps_.back().service = true;
+    pumps_.back().reset = std::move(reset);
     return token;
 }
 
@@ -209,6 +210,12 @@ void Runtime::ResetForTests()
         if (root)
             DestroyNow(*root);
     std::erase_if(pumps_, [](const Pump& p) { return !p.service; });
+    std::vector<std::function<void()>> resets;
+    for (const auto& p : pumps_)
+        if (p.reset)
+            resets.push_back(p.reset);
+    for (const auto& reset : resets)
+        Guard(reset);
     pendingDestroy_.clear();
     pendingTokens_.clear();
     sceneUnload_.clear();

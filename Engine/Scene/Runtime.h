@@ -31,8 +31,9 @@ public:
     // RemovePump. ResetForTests drops it.
     uint64_t AddPump(FramePhase phase, std::function<void()> pump);
     // The same for a service that is pumped for as long as it lives: the service adds it once
-    // (when it is made) and removes it when it goes; ResetForTests leaves it in place.
-    uint64_t AddServicePump(FramePhase phase, std::function<void()> pump);
+    // (when it is made) and removes it when it goes. ResetForTests leaves it in place and calls
+    // its reset, if it has one, so that the service lets go of what belonged to the old scene.
+    uint64_t AddServicePump(FramePhase phase, std::function<void()> pump, std::function<void()> reset = {});
     void RemovePump(uint64_t token);
     // Whether the pump is still hooked.
     bool HasPump(uint64_t token) const;
@@ -82,6 +83,7 @@ private:
         FramePhase phase;
         std::function<void()> run;
         bool service;
+        std::function<void()> reset;
     };
 
     void RunPumps(FramePhase phase);

@@ -120,10 +120,9 @@ Tween Tweens::Add(std::shared_ptr<Core> core)
 {
     auto& m = module();
     Runtime& runtime = Runtime::I();
-    if (!m.pump || !runtime.HasPump(m.pump)) {
-        // A new runtime (or one reset by a test): the tweens of the old one go with it.
-        m.tweens.clear();
-        m.pump = runtime.AddPump(FramePhase::Tweens, Pump);
+    if (!m.pump) {
+        // Added once, with the first tween; a test reset lets go of the old scene's tweens.
+        m.pump = runtime.AddServicePump(FramePhase::Tweens, Pump, [] { module().tweens.clear(); });
     }
     if (core->targetKey && core->property != TweenProperty::None)
         for (const auto& t : m.tweens)

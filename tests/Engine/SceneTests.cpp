@@ -304,12 +304,13 @@ TEST_F(SceneTest, ObjectTeardownWhereCallbacksDestroySiblingsOrAddChildren)
     EXPECT_FALSE(SceneObject::Find("late"));
 }
 
-TEST_F(SceneTest, TestResetDropsThePumpsButTheServicesOnes)
+TEST_F(SceneTest, TestResetDropsThePumpsButTheServicesOnesAndResetsTheServices)
 {
     Calls runs;
     auto& runtime = Runtime::I();
     uint64_t plain = runtime.AddPump(FramePhase::Async, [&runs] { runs.push_back("plain"); });
-    uint64_t service = runtime.AddServicePump(FramePhase::Async, [&runs] { runs.push_back("service"); });
+    uint64_t service = runtime.AddServicePump(
+        FramePhase::Async, [&runs] { runs.push_back("service"); }, [&runs] { runs.push_back("reset"); });
     runtime.Step();
     runtime.ResetForTests();
     EXPECT_FALSE(runtime.HasPump(plain));
@@ -317,7 +318,8 @@ TEST_F(SceneTest, TestResetDropsThePumpsButTheServicesOnes)
     runtime.Step();
     runtime.RemovePump(service); // the service goes
     runtime.Step();
-    EXPECT_EQ(runs, (Calls{"plain", "service", "service"}));
+    runtime.ResetForTests();
+    EXPECT_EQ(runs, (Calls{"plain", "service", "reset", "service"}));
 }
 
 TEST_F(SceneTest, AsyncOperationCompletedEventReachesEveryHandlerOnce)

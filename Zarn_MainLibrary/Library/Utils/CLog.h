@@ -1,13 +1,16 @@
 #pragma once
 // The framework's one logging facade. Values are joined with ", " in their C#-like text
 // forms; Log and Warning (and the stack-trace forms) obey the global switch, Error, Sys and
-// Debug always write.
+// Debug always write. Script code in an interpreter domain reaches the facade as "Zarn.CLog";
+// once RegisterInterpreterRedirection has run for the domain, its calls of LogStackTrace and
+// ErrorStackTrace always write, with the script's stack trace appended.
 #include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "Engine/Core/Log.h"
+#include "Engine/Interpreter/Redirection.h"
 #include "Engine/Text/TextValue.h"
 
 namespace Zarn {
@@ -62,6 +65,19 @@ public:
     static void SetIsShowLog(bool show) { isShowLog = show; }
     static bool IsDebug() { return isShowLog; }
 
+    // Script calls of LogStackTrace and ErrorStackTrace in the domain run the two below.
+    static void RegisterInterpreterRedirection(Engine::Interpreter::Domain& appdomain);
+    // The text argument (nil writes an empty text), a line feed and the script's stack trace,
+    // at info or error level, whatever the switch says.
+    static Engine::Interpreter::StackPtr DLogStackTrace(Engine::Interpreter::Interpreter& intp,
+                                                        Engine::Interpreter::StackPtr esp,
+                                                        Engine::Interpreter::EvaluationStack& mStack,
+                                                        const Engine::Interpreter::NativeMethod& method, bool isNewObj);
+    static Engine::Interpreter::StackPtr DErrorStackTrace(Engine::Interpreter::Interpreter& intp,
+                                                          Engine::Interpreter::StackPtr esp,
+                                                          Engine::Interpreter::EvaluationStack& mStack,
+                                                          const Engine::Interpreter::NativeMethod& method, bool isNewObj);
+
 private:
     template <class... A>
     static std::string Join(const A&... values)
@@ -73,6 +89,9 @@ private:
     }
     static std::string Wrap(std::string_view prefix, const std::string& text);
     static void Write(Engine::LogType type, const std::string& text);
+    static Engine::Interpreter::StackPtr WriteWithStackTrace(Engine::LogType type, Engine::Interpreter::Interpreter& intp,
+                                                             Engine::Interpreter::StackPtr esp,
+                                                             Engine::Interpreter::EvaluationStack& stack);
 
     static inline bool isShowLog = true;
 };

@@ -43,41 +43,41 @@ Reader ReaderOf(std::string_view name)
     return Reader::None;
 }
 
-ObjectMetadata Reflect(const TypeInfo& type)
-{
-    ObjectMetadata metadata;
-    for (const auto& field : type.fields) {
-        ObjectFieldMetadata f;
-        f.FieldInfo = &field;
-        const std::string& full = field.typeName;
-        auto dot = full.rfind('.');
-        std::string simple = dot == std::string::npos ? full : full.substr(dot + 1);
-        f.IsListListArray = full == "List<List<Int32[]>>";
-        f.IsListArray = full == "List<Int32[]>";
-        f.IsArray = simple.ends_with("[]");
-        f.IsLang = simple == "Lang";
-        f.TypeName = f.IsLang ? full : simple;
-        f.reader = f.IsListListArray ? Reader::ListListArray
-                   : f.IsListArray   ? Reader::ListArray
-                   : f.IsLang        ? Reader::Lang
-                                     : ReaderOf(f.TypeName);
-        metadata.FieldInfo.push_back(std::move(f));
-    }
-    return metadata;
-}
-
 } // namespace
+
+ObjectFieldMetadata ConfigUtils::Describe(const std::string& full)
+{
+    ObjectFieldMetadata f;
+    auto dot = full.rfind('.');
+    std::string simple = dot == std::string::npos ? full : full.substr(dot + 1);
+    f.IsListListArray = full == "List<List<Int32[]>>";
+    f.IsListArray = full == "List<Int32[]>";
+    f.IsArray = simple.ends_with("[]");
+    f.IsLang = simple == "Lang";
+    f.TypeName = f.IsLang ? full : simple;
+    f.reader = f.IsListListArray ? Reader::ListListArray
+               : f.IsListArray   ? Reader::ListArray
+               : f.IsLang        ? Reader::Lang
+                                 : ReaderOf(f.TypeName);
+    return f;
+}
 
 const ObjectMetadata& ConfigUtils::Metadata(const TypeInfo& type)
 {
     auto& cache = object_metadata();
     auto it = cache.find(&type);
-    if (it == cache.end())
-        it = cache.emplace(&type, Reflect(type)).first;
+    if (it == cache.end()) {
+        ObjectMetadata metadata;
+        for (const auto& field : type.fields) {
+            metadata.FieldInfo.push_back(Describe(field.typeName));
+            metadata.FieldInfo.back().FieldInfo = &field;
+        }
+        it = cache.emplace(&type, std::move(metadata)).first;
+    }
     return it->second;
 }
 
-size_t ConfigUtils::ReflectedTypeCount() { return object_metadata().size(); }
+size_t ConfigUtils::ReflectedTypeCount() { return object_metadata().size() + ScriptRecordTypeCount(); }
 
 Engine::Modules::Instance ConfigUtils::ToObject(const TypeInfo* type, Row args)
 {

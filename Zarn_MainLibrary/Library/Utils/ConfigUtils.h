@@ -8,14 +8,23 @@
 // no record is returned.
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
+#include "Engine/Interpreter/Redirection.h"
 #include "Engine/Modules/TypeRegistry.h"
 #include "Engine/Text/CultureParse.h"
+
+namespace Engine::Interpreter {
+class NativeType;
+class ScriptClass;
+class ScriptInstance;
+class Type;
+} // namespace Engine::Interpreter
 
 namespace Zarn {
 
@@ -103,6 +112,21 @@ public:
     // Tests: how many record types have been reflected.
     static size_t ReflectedTypeCount();
 
+    // Script code in an interpreter domain maps rows onto script records, classes that list
+    // their fields in order (Row.fields = { "id:Int32", "title:Game.Lang" }) with the type
+    // names above; a Lang field's class is made with the cell:
+    //     ConfigUtils.ToObject[Row](cells)   once RegisterInterpreterRedirection ran for the domain
+    //     ConfigUtils.ToObject(Row, cells)   through the domain it last ran for
+    static void RegisterInterpreterRedirection(Engine::Interpreter::Domain& domain);
+    // How script code sees the mapper: "Zarn.ConfigUtils".
+    static const Engine::Interpreter::NativeType& InterpreterType();
+    // Script calls of ToObject<T>: the text array below the top (nil is no cells), mapped onto a
+    // new instance of the script class T, which takes the array's slot.
+    static Engine::Interpreter::StackPtr ILToObject(Engine::Interpreter::Interpreter& intp,
+                                                    Engine::Interpreter::StackPtr esp,
+                                                    Engine::Interpreter::EvaluationStack& mStack,
+                                                    const Engine::Interpreter::NativeMethod& method, bool isNewObj);
+
 private:
     static constexpr char split_default = ';';
     static constexpr char split_item = '_';
@@ -117,6 +141,17 @@ private:
     }
     static void ReadValue(const Engine::Modules::TypeInfo& type, void* record, Row args, bool isEditor);
     static const ObjectMetadata& Metadata(const Engine::Modules::TypeInfo& type);
+    // The metadata of one field from its type's full name (FieldInfo left empty).
+    static ObjectFieldMetadata Describe(const std::string& typeName);
+
+    // ToObject(type, cells) of script code: through appDomain.
+    static std::shared_ptr<Engine::Interpreter::ScriptInstance> ToScriptObject(const Engine::Interpreter::Type* type,
+                                                                               Row args);
+    static std::shared_ptr<Engine::Interpreter::ScriptInstance> ReadScriptRecord(
+        Engine::Interpreter::Domain& domain, const Engine::Interpreter::ScriptClass& type, Row args, bool isEditor);
+    static size_t ScriptRecordTypeCount();
+
+    static inline std::weak_ptr<Engine::Interpreter::Domain> appDomain;
     static Engine::Modules::FieldValue ReadCell(const ObjectFieldMetadata& field, std::string_view cell, bool isEditor);
 };
 

@@ -5,14 +5,21 @@
 #include <optional>
 #include <string>
 
+#include "Engine/Input/EventHandlers.h"
 #include "Engine/Json/JsonMapper.h"
 #include "Engine/Scene/Component.h"
 
-class WXInputField : public Engine::Component {
+class WXInputField : public Engine::Component,
+                     public Engine::Input::IPointerClickHandler,
+                     public Engine::Input::IPointerExitHandler {
 public:
     std::optional<std::string> DefaultValue;
     int MaxLength = 20;
     std::string ConfirmType = "done";
+
+    // The host build opens its keyboard here; this build has none.
+    void OnPointerClick(Engine::Input::PointerEventData&) override {}
+    void OnPointerExit(Engine::Input::PointerEventData&) override {}
 
     ZARN_JSON_READ_FIELDS(WXInputField, DefaultValue, MaxLength, ConfirmType)
 };

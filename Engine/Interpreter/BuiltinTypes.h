@@ -1,0 +1,25 @@
+#pragma once
+// The engine's compiled interfaces and classes that script code sees, registered when the
+// engine library loads:
+//   "Engine.IDisposable" (Dispose), "Engine.IAsyncStateMachine" (MoveNext, SetStateMachine)
+//   "Engine.Protobuf.IMessage"                                     interface
+//   "Engine.Protobuf.CodedInputStream"   ReadTag, ReadInt32, ReadBool, ReadString
+//   "Engine.Protobuf.CodedOutputStream"  WriteTag, WriteInt32, WriteBool, WriteString, and the
+//       static ComputeTagSize, ComputeInt32Size, ComputeBoolSize, ComputeStringSize
+// A stream that meets a malformed message raises InterpreterError.
+#include <typeinfo>
+
+#include "Engine/Interpreter/Errors.h"
+#include "Engine/Interpreter/Type.h"
+
+namespace Engine::Interpreter {
+
+// The registered type of T; throws InterpreterError when T has none.
+const NativeType& NativeTypeOf(const std::type_info& type);
+template <class T>
+const NativeType& NativeTypeOf()
+{
+    return NativeTypeOf(typeid(T));
+}
+
+} // namespace Engine::Interpreter
