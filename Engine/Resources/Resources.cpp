@@ -185,6 +185,11 @@ std::shared_ptr<void> Resources::MakeText(std::string_view path, const std::stri
     return asset;
 }
 
+void Resources::UnloadUnusedAssets()
+{
+    std::erase_if(Cache(), [](const auto& entry) { return entry.second.use_count() == 1; });
+}
+
 void Resources::ResetForTests() { Cache().clear(); }
 
 SceneObject& ResolveTemplatePath(std::string_view path, const std::string& where)

@@ -94,6 +94,10 @@ public:
         return std::static_pointer_cast<T>(*loaded);
     }
 
+    // Forgets every loaded resource that nobody else holds any more; its next load reads it
+    // again.
+    static void UnloadUnusedAssets();
+
     // Tests: forget every loaded resource.
     static void ResetForTests();
 

@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -19,6 +21,7 @@
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <list>
 #include <map>
 #include <mutex>
@@ -54,19 +57,26 @@ struct Fd {
     Fd& operator=(const Fd&) = delete;
 };
 
-std::vector<std::string> Segments(std::string_view path)
+// The non-empty parts of the text between the separators.
+std::vector<std::string> Split(std::string_view text, char separator)
 {
     std::vector<std::string> out;
     size_t i = 0;
-    while (i <= path.size()) {
-        size_t j = path.find('/', i);
+    while (i <= text.size()) {
+        size_t j = text.find(separator, i);
         if (j == std::string_view::npos)
-            j = path.size();
-        std::string_view seg = path.substr(i, j - i);
-        if (!seg.empty() && seg != ".")
-            out.emplace_back(seg);
+            j = text.size();
+        if (j > i)
+            out.emplace_back(text.substr(i, j - i));
         i = j + 1;
     }
+    return out;
+}
+
+std::vector<std::string> Segments(std::string_view path)
+{
+    auto out = Split(path, '/');
+    std::erase(out, ".");
     return out;
 }
 
@@ -126,6 +136,7 @@ std::string_view Trim(std::string_view s)
 struct Request {
     std::string method;
     std::string path;       // decoded, without the query
+    std::string query;      // as sent, without the "?"
     std::string range;      // the Range header as sent
     bool keepAlive = true;
 };
@@ -225,6 +236,7 @@ struct ContentServer::Impl {
     std::map<std::string, FaultRule> faults;
     std::map<std::string, int> counts;
     std::map<std::string, std::string> ranges;
+    std::map<std::string, std::string> queries;
     std::map<uint32_t, int> perClient;  // requests in progress by client address
     struct Connection {
         std::thread thread;
@@ -247,11 +259,12 @@ struct ContentServer::Impl {
         return !wake.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopping; });
     }
 
-    ServeFault Take(const std::string& key, const std::string& range)
+    ServeFault Take(const std::string& key, const Request& req)
     {
         std::lock_guard lock(mutex);
         ++counts[key];
-        ranges[key] = range;
+        ranges[key] = req.range;
+        queries[key] = req.query;
         auto it = faults.find(key);
         if (it == faults.end())
             return ServeFault::None;
@@ -367,7 +380,10 @@ struct ContentServer::Impl {
         req.method = std::string(first.substr(0, a));
         std::string_view target = first.substr(a + 1, b - a - 1);
         std::string_view version = first.substr(b + 1);
-        target = target.substr(0, target.find('?'));
+        if (size_t question = target.find('?'); question != std::string_view::npos) {
+            req.query = std::string(target.substr(question + 1));
+            target = target.substr(0, question);
+        }
         req.path = PercentDecode(target);
         req.keepAlive = version != "HTTP/1.0";
         uint64_t contentLength = 0;
@@ -475,11 +491,15 @@ struct ContentServer::Impl {
         auto file = Resolve(root, req.path);
         if (!file)
             return WriteSimple(fd, 403, "forbidden\n", keepAlive);
-        ServeFault fault = Take(Normalise(req.path), req.range);
+        std::string key = Normalise(req.path);
+        ServeFault fault = Take(key, req);
         if (fault == ServeFault::NotFound)
             return WriteSimple(fd, 404, "not found\n", keepAlive);
         if (fault == ServeFault::Unavailable)
             return WriteSimple(fd, 503, "unavailable\n", keepAlive);
+        if (!options.versionReplies.empty())
+            if (auto platform = VersionPlatform(key, req.query))
+                return ReplyVersion(fd, *platform, head, keepAlive);
         Fd opened(::open(file->c_str(), O_RDONLY | O_CLOEXEC));
         struct stat st {};
         if (opened.fd < 0 || ::fstat(opened.fd, &st) != 0 || !S_ISREG(st.st_mode))
@@ -515,6 +535,24 @@ struct ContentServer::Impl {
         if (head)
             return true;
         return Body(fd, opened.fd, size, first, length, fault) && !cut;
+    }
+
+    bool ReplyVersion(int fd, const std::string& platform, bool head, bool keepAlive)
+    {
+        std::optional<std::string> reply;
+        try {
+            reply = VersionReply(options.versionReplies, platform);
+        } catch (const std::exception& e) {
+            return WriteSimple(fd, 500, std::string(e.what()) + "\n", keepAlive);
+        }
+        if (!reply)
+            return WriteSimple(fd, 404, "no version reply for the platform \"" + platform + "\"\n", keepAlive);
+        if (!WriteAll(fd, Head(200, reply->size(), keepAlive, "Content-Type: application/json\r\n")))
+            return false;
+        if (head)
+            return true;
+        sent += reply->size();
+        return WriteAll(fd, *reply);
     }
 
     // Sends bytes [first, first + length) of the file, as the fault has it.
@@ -585,6 +623,8 @@ int ContentServer::Start(int port)
     if (!fs::is_directory(m.root, ec))
         throw std::runtime_error("not a folder: " + m.root.string());
     m.root = fs::canonical(m.root);
+    if (!m.options.versionReplies.empty() && !fs::is_regular_file(m.options.versionReplies, ec))
+        throw std::runtime_error("no version replies file: " + m.options.versionReplies.string());
     if (m.options.threads < 1)
         m.options.threads = 1;
     m.listenFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -679,6 +719,13 @@ std::string ContentServer::lastRange(std::string_view path) const
     return it == impl_->ranges.end() ? std::string() : it->second;
 }
 
+std::string ContentServer::lastQuery(std::string_view path) const
+{
+    std::lock_guard lock(impl_->mutex);
+    auto it = impl_->queries.find(Normalise(path));
+    return it == impl_->queries.end() ? std::string() : it->second;
+}
+
 int ContentServer::maxActive() const
 {
     return impl_->maxActive.load();
@@ -708,6 +755,37 @@ std::string ContentServer::Normalise(std::string_view path)
         out += seg;
     }
     return out;
+}
+
+std::optional<std::string> ContentServer::VersionPlatform(std::string_view normalisedPath, std::string_view query)
+{
+    if (normalisedPath == "Version") {
+        for (const auto& pair : Split(query, '&'))
+            if (pair.starts_with("pf="))
+                return PercentDecode(std::string_view(pair).substr(3));
+        return std::string();
+    }
+    constexpr std::string_view prefix = "AssetBundles/Version_";
+    constexpr std::string_view suffix = ".txt";
+    if (normalisedPath.size() >= prefix.size() + suffix.size() && normalisedPath.starts_with(prefix)
+        && normalisedPath.ends_with(suffix))
+        return std::string(normalisedPath.substr(prefix.size(), normalisedPath.size() - prefix.size() - suffix.size()));
+    return std::nullopt;
+}
+
+std::optional<std::string> ContentServer::VersionReply(const fs::path& repliesFile, const std::string& platform)
+{
+    std::ifstream in(repliesFile, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read the version replies " + repliesFile.string());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    nlohmann::json replies = nlohmann::json::parse(text, nullptr, false);
+    if (!replies.is_object())
+        throw std::runtime_error("the version replies " + repliesFile.string() + " are not one JSON object by platform");
+    auto it = replies.find(platform);
+    if (it == replies.end())
+        return std::nullopt;
+    return it->is_string() ? it->get<std::string>() : it->dump();
 }
 
 std::optional<fs::path> ContentServer::Resolve(const fs::path& root, std::string_view requestPath)

@@ -4,6 +4,14 @@
 // from the page cache. The tool runs one; tests run one in-process on an ephemeral port and
 // inject faults into the replies of chosen paths, or cap what one client may ask at once, to
 // see how clients cope.
+//
+// The version request of the start-up check ("Version?v=...&pf=<platform>&ch=...&t=...") and
+// the simulation build's version file ("AssetBundles/Version_<platform>.txt") are plain files
+// of the folder, as any static server or CDN serves them (the query is ignored). Given a file
+// of replies per platform, {"Android": {...reply...}, "iOS": ...}, the server answers both
+// paths with the entry of the platform instead (404 when it has none), read afresh for every
+// request so that it can be edited while the server runs. An entry that is a JSON text is
+// sent as it stands, so that a reply which is no JSON object can be served too.
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -36,6 +44,8 @@ public:
         int clientCap = 0;
         // Sent as Retry-After with every 503 when 0 or more.
         int retryAfterSeconds = -1;
+        // The replies of the version paths per platform; empty: those paths are plain files.
+        std::filesystem::path versionReplies;
     };
 
     explicit ContentServer(std::filesystem::path root);
@@ -45,8 +55,8 @@ public:
     ContentServer& operator=(const ContentServer&) = delete;
 
     // Binds 127.0.0.1 on the port (0 for any free one), serves on a thread of its own and
-    // returns the bound port. Throws std::runtime_error when the folder is missing or the
-    // port cannot be bound.
+    // returns the bound port. Throws std::runtime_error when the folder (or the version replies
+    // file it was given) is missing or the port cannot be bound.
     int Start(int port = 0);
     // Wakes stalled replies, closes the connections and joins the serving threads.
     void Stop();
@@ -63,6 +73,8 @@ public:
     int maxActive() const;
     // The Range header of the path's last request ("" when it had none).
     std::string lastRange(std::string_view path) const;
+    // The query of the path's last request as it was sent, without the "?" ("" when it had none).
+    std::string lastQuery(std::string_view path) const;
     // Connections accepted, 503 replies sent, and body bytes sent since the start.
     int connections() const;
     int busyReplies() const;
@@ -73,6 +85,12 @@ public:
     static std::optional<std::filesystem::path> Resolve(const std::filesystem::path& root, std::string_view requestPath);
     // The path with its empty and "." segments dropped, as faults and counts are keyed.
     static std::string Normalise(std::string_view path);
+    // The platform a version path asks for: the "pf" parameter of "Version" (percent-decoded),
+    // the <platform> of "AssetBundles/Version_<platform>.txt"; none for any other path.
+    static std::optional<std::string> VersionPlatform(std::string_view normalisedPath, std::string_view query);
+    // The reply body of the platform from a replies file; none when the file has no entry for
+    // it. Throws std::runtime_error when the file cannot be read or is no JSON object.
+    static std::optional<std::string> VersionReply(const std::filesystem::path& repliesFile, const std::string& platform);
 
 private:
     struct Impl;

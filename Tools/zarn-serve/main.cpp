@@ -29,6 +29,11 @@ options:
   --client-cap N         requests one client address may have in progress at once;
                          past it the reply is 503 (default: no cap)
   --retry-after S        send "Retry-After: S" with every 503 reply
+  --versions FILE        answer the version request ("Version?...&pf=P&...") and the
+                         simulation version file ("AssetBundles/Version_P.txt") with the
+                         entry P of FILE, a JSON object of replies by platform, read
+                         afresh for every request (an entry that is a JSON text is sent
+                         as it stands). Without it both are plain files of FOLDER.
   --fault PATH=KIND[:N]  the next N requests of PATH (every one without N) get the
                          fault KIND; PATH is relative to FOLDER ("DefaultPackage/x.bundle").
                          May be given more than once. KIND is one of:
@@ -145,6 +150,8 @@ int main(int argc, char** argv)
             if (!ParseInt(argv[++i], 0, 86400, seconds))
                 return Usage("bad retry-after seconds: " + std::string(argv[i]));
             options.retryAfterSeconds = static_cast<int>(seconds);
+        } else if (arg == "--versions" && hasValue) {
+            options.versionReplies = argv[++i];
         } else if (arg == "--fault" && hasValue) {
             FaultArg fault;
             if (!ParseFault(argv[++i], fault))

@@ -26,6 +26,7 @@ using namespace Engine::Packages;
 
 using Engine::TextAsset;
 using TestSupport::Bytes;
+using TestSupport::MakeTempDir;
 using TestSupport::RunFrames;
 using TestSupport::RunFramesUntil;
 using TestSupport::TestRemote;
@@ -33,15 +34,6 @@ using TestSupport::WriteFile;
 
 // The bound of a load or an update: frames of at least a millisecond each, some 20 s.
 constexpr int LoadFrames = 20000;
-
-inline fs::path MakeTempDir(const std::string& tag)
-{
-    static std::atomic<int> counter{0};
-    auto dir = fs::temp_directory_path() / ("zarn-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
 
 // The source of a package: a few text assets, a template and a scene under "Main", and one
 // file per bundle so that faults can target single files.

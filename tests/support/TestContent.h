@@ -1,6 +1,9 @@
 #pragma once
 // Content for the network and package tests: deterministic bytes, files written in one go, and
 // a remote-address service of the content server's layout <base>/<file>.
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +14,17 @@
 #include "Engine/Packages/PackageServices.h"
 
 namespace TestSupport {
+
+// A new empty folder of the test's own in the system's temporary folder, "zarn-<tag>-...".
+inline std::filesystem::path MakeTempDir(const std::string& tag)
+{
+    static std::atomic<int> counter{0};
+    auto dir = std::filesystem::temp_directory_path()
+        / ("zarn-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
 
 // Deterministic bytes, different for each seed.
 inline std::string Bytes(size_t size, unsigned seed)
