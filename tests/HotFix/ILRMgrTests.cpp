@@ -35,12 +35,11 @@ std::vector<std::string> MetadataLines()
 
 TEST_F(HostTest, TheSampleGamePackedSignedAndServedLoadsFromMemory)
 {
-    // zarn-pack encrypts and signs the sample modules and the metadata images, the content
-    // server serves the package, and the update brings it to the device.
-    auto source = dir / "src";
-    WritePackageJson(source);
-    ASSERT_EQ(RunTool({ZARN_PACK_EXE, "--source", source.string(), "--out", (dir / "server").string(), "--hotfix",
-                  ZARN_SAMPLE_IMAGES}),
+    // zarn-pack packs the sample game's content as the build does: it encrypts and signs the
+    // modules and the metadata images beside the UI templates and tables; the content server
+    // serves the package, and the update brings it to the device.
+    ASSERT_EQ(RunTool({ZARN_PACK_EXE, "--source", ZARN_SOURCE_DIR "/Samples/Content", "--out", (dir / "server").string(),
+                  "--config", ZARN_SAMPLE_CONFIG, "--hotfix", ZARN_SAMPLE_IMAGES}),
         0);
     Serve();
     auto package = UpdateHost();
