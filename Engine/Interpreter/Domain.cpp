@@ -282,6 +282,8 @@ std::any ConvertDelegate(lua_State* L, const Delegate& function, const std::type
     return (*convertor)(function);
 }
 
+bool HasConvertor(lua_State* L, const std::type_info& target) { return DomainOf(L).ConvertorFor(target) != nullptr; }
+
 std::shared_ptr<AdaptorObject> ReadAdaptor(lua_State* L, int index)
 {
     ScriptObject instance = ReadScriptObject(L, index);
@@ -309,12 +311,16 @@ void* ReadNative(lua_State* L, int index, const std::type_info& type)
     if (lua_isnil(L, index))
         return nullptr;
     auto* box = static_cast<NativeBox*>(luaL_testudata(L, index, kNativeObject));
-    if (!box || box->type->CppType() != type)
+    const NativeType* wanted = NativeTypes::Find(type);
+    void* object = box && wanted ? box->type->CastTo(box->object, *wanted) : nullptr;
+    if (!box || !wanted || (box->object && !object))
         ThrowCast(L, index, NativeTypeName(type));
     if (!box->object)
         throw InterpreterError("The " + box->type->FullName() + " was lent to a call that has returned");
-    return box->object;
+    return object;
 }
+
+bool IsNativeType(const std::type_info& type) { return NativeTypes::Find(type) != nullptr; }
 
 void PushAny(lua_State* L, const std::any& value)
 {
@@ -565,28 +571,35 @@ int NativeTypeIndex(lua_State* L)
     return 1;
 }
 
-// object:Name(...): an instance method of the object's compiled type.
+// object.name: a field of the object's compiled type, read now; object:Name(...): an
+// instance method of it.
 int NativeObjectIndex(lua_State* L)
 {
-    auto* box = static_cast<NativeBox*>(luaL_checkudata(L, 1, kNativeObject));
-    if (lua_type(L, 2) != LUA_TSTRING)
-        return 0;
-    std::string_view name = ToView(L, 2);
-    for (const NativeType* t = box->type; t; t = t->BaseType())
-        for (const auto& m : t->Methods())
-            if (m->Name() == name && !m->IsStatic()) {
-                lua_pushlightuserdata(L, const_cast<NativeType*>(box->type));
-                lua_pushvalue(L, 2);
-                lua_pushcclosure(L, CallInstance, 2);
-                return 1;
-            }
-    if (name == "ToString") {
+    return Protected(L, [L] {
+        auto* box = static_cast<NativeBox*>(luaL_testudata(L, 1, kNativeObject));
+        if (!box || lua_type(L, 2) != LUA_TSTRING)
+            return 0;
+        std::string_view name = ToView(L, 2);
+        const NativeMethod* found = nullptr;
+        for (const NativeType* t = box->type; t && !found; t = t->BaseType())
+            for (const auto& m : t->Methods())
+                if (m->Name() == name && !m->IsStatic()) {
+                    found = m.get();
+                    break;
+                }
+        if (!found && name == "ToString")
+            found = NativeTypes::Object().GetMethod("ToString", 0);
+        if (!found)
+            return 0;
+        if (found->IsProperty()) {
+            lua_settop(L, 1);
+            return Dispatch(L, *found, 2);
+        }
         lua_pushlightuserdata(L, const_cast<NativeType*>(box->type));
         lua_pushvalue(L, 2);
         lua_pushcclosure(L, CallInstance, 2);
         return 1;
-    }
-    return 0;
+    });
 }
 
 int NativeObjectToString(lua_State* L)
