@@ -126,6 +126,14 @@ TEST_F(JoystickTest, PressMovesTheJoystickThereAndReleasePutsItBack)
     InputSimulator::TouchDown(0, Screen({100, 50}));
     Frame();
     EXPECT_EQ(joystick.transform().localPosition, Vector3(0, 0, 0));
+    InputSimulator::TouchUp(0);
+    Frame();
+
+    joystick.FixedPostion = false;
+    InputSimulator::MouseMove(Screen({100, 50}));
+    InputSimulator::MouseDown(1);
+    Frame();
+    EXPECT_EQ(joystick.transform().localPosition, Vector3(0, 0, 0)) << "only the primary button moves it";
 }
 
 TEST_F(JoystickTest, IdleTransparencyFadesInWhileDraggedAndTheMarkerPointsAtTheKnob)
@@ -269,6 +277,26 @@ TEST_F(LookPadTest, AfterBeingDisabledTheFirstPressReportsNothing)
     }
     // The first press looks at nothing; its end of drag still tells the drag state is off.
     EXPECT_EQ(log, (Strings{"look off", "look on", "look 0.000 0.000", "look off"}));
+}
+
+TEST_F(LookPadTest, OnADesktopAnEndOfDragWithTheMouseUpForgetsThePointersAndBlocks)
+{
+    auto profile = Engine::Device::Profile();
+    profile.platform = Engine::RuntimePlatform::LinuxPlayer;
+    Engine::Device::SetProfile(profile);
+    // A press the pad counted whose release it never heard (it came outside the window), then
+    // the end of its drag with the mouse button up.
+    PointerEventData stranded(system);
+    stranded.pointerId = 7;
+    pad->OnPointerDown(stranded);
+    pad->OnEndDrag(stranded);
+    EXPECT_EQ(log, (Strings{"look off"}));
+    log.clear();
+    Stroke({100, 500}, {{150, 500}, {200, 500}});
+    EXPECT_EQ(log, (Strings{"look off"})) << "blocked: a first pointer again, but no look";
+    log.clear();
+    Stroke({100, 500}, {{120, 500}});
+    EXPECT_EQ(log, (Strings{"look on", "look 0.000 0.000", "look off"})) << "every pointer was up: it works again";
 }
 
 TEST_F(LookPadTest, WheelReportsItsRawVerticalDelta)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Engine/Input/Collider2D.h"
+#include "Engine/Render/Camera.h"
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Text.h"
 #include "InputTestSupport.h"
@@ -406,4 +407,22 @@ TEST_F(PointerWidgetsTest, PolygonImageDrawsNothingAndIsHitOnlyInsideItsCollider
     Tap({300, 300}); // inside
     Tap({500, 500}); // inside the rectangle, outside the triangle
     EXPECT_EQ(log, (Strings{"down Polygon", "up Polygon", "click Polygon"}));
+    SceneObject::DestroyImmediate(&object);
+
+    // Through a camera the screen point is turned into the camera's viewport units (0 to 1
+    // across), and the collider is tested against that point as it stands in the world: here
+    // the canvas and the image are at the world's origin.
+    log.clear();
+    auto& drawn = MakeCanvas("ByCamera", 1);
+    drawn.renderMode = Engine::UI::RenderMode::ScreenSpaceCamera;
+    drawn.worldCamera = &SceneObject::Create("Camera").AddComponent<Engine::Camera>();
+    drawn.transform().localPosition = {};
+    auto& full = SceneObject::Create("Viewport", &drawn.gameObject());
+    Engine::UI::RectTransform::Of(full).setSizeDelta({1080, 1920});
+    full.AddComponent<UIPolygonImage>();
+    full.AddComponent<Engine::Input::PolygonCollider2D>().points = {{0.4f, 0.4f}, {0.6f, 0.4f}, {0.6f, 0.6f}, {0.4f, 0.6f}};
+    full.AddComponent<ClickRecorder>(log);
+    Tap({540, 960}); // the viewport's centre
+    Tap({300, 300});
+    EXPECT_EQ(log, (Strings{"down Viewport", "up Viewport", "click Viewport"}));
 }
