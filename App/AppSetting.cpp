@@ -3,6 +3,7 @@
 #include "App/AOTGenericReferences.h"
 #include "App/AppDefine.h"
 #include "Zarn_MainLibrary/Settings.h"
+#include "Zarn_MainLibrary/Zarn.Editor/Manager/EnvironmentManager.h"
 
 namespace ZarnApp {
 
@@ -14,6 +15,12 @@ void AppSetting::Initialize()
     const auto& list = AOTGenericReferences::PatchedAOTAssemblyList;
     Settings::AOTAssemblyNames = std::vector<std::string>(list.begin(), list.end());
     Settings::ManualLoadScene = std::string(ManualLoadScene);
+}
+
+bool AppSetting::IsWX()
+{
+    auto environment = EnvironmentManager::Instance();
+    return environment && environment->IsWX;
 }
 
 } // namespace ZarnApp

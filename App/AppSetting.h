@@ -10,6 +10,8 @@ class AppSetting {
 public:
     static inline Engine::Vector2 ScreenMin{1080, 1920};
     static constexpr std::string_view BundleResDir = "Assets/GResources/Bundles/";
+    // The mini-game host switch of the environment asset; false without the asset.
+    static bool IsWX();
 
     // Design resolution, channel, the ahead-of-time assembly list and the manual-load folder
     // into Settings. Numbers and dates are always "en-US" here: the engine's own texts never

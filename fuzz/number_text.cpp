@@ -32,22 +32,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     auto text = Fuzz::Text(data, size);
     double d = 0;
-    if (ParseDouble(text, d) && std::isfinite(d)) {
-        double back = 0;
-        FUZZ_CHECK(ParseDouble(FormatDouble(d), back) && SameDouble(back, d));
+    if (auto parsed = ParseDouble(text); parsed && std::isfinite(*parsed)) {
+        auto back = ParseDouble(FormatDouble(*parsed));
+        FUZZ_CHECK(back && SameDouble(*back, *parsed));
     }
-    int64_t i = 0;
-    if (ParseInteger(text, i)) {
-        int64_t back = 0;
-        FUZZ_CHECK(ParseInteger(FormatInteger(i), back) && back == i);
-        DateOf(i, 0);
+    if (auto i = ParseInteger(text)) {
+        auto back = ParseInteger(FormatInteger(*i));
+        FUZZ_CHECK(back && *back == *i);
+        DateOf(*i, 0);
     }
     // The raw bytes as a value: its text reads back the same.
     if (size >= sizeof(double) + sizeof(int32_t)) {
         std::memcpy(&d, data, sizeof d);
         if (std::isfinite(d)) {
-            double back = 0;
-            FUZZ_CHECK(ParseDouble(FormatDouble(d), back) && SameDouble(back, d));
+            auto back = ParseDouble(FormatDouble(d));
+            FUZZ_CHECK(back && SameDouble(*back, d));
         }
         int64_t seconds = 0;
         int32_t offset = 0;

@@ -81,28 +81,41 @@ std::string FormatUnsigned(uint64_t value)
 std::string FormatDouble(double value) { return FormatShortest(value); }
 std::string FormatFloat(float value) { return FormatShortest(value); }
 
-bool ParseDouble(std::string_view text, double& out)
+namespace {
+
+Failure NotA(const char* what, std::string_view text)
+{
+    return Fail("'" + std::string(text) + "' is not " + what);
+}
+
+} // namespace
+
+Result<double> ParseDouble(std::string_view text)
 {
     // from_chars takes a "-" but no "+", and also "inf" and "nan": one sign at most, then a
     // digit or the decimal point.
     size_t first = SignLength(text);
     if (first >= text.size() || !(IsDigit(text[first]) || text[first] == '.'))
-        return false;
-    if (text[0] == '+')
-        text.remove_prefix(1);
-    auto res = std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::general);
-    return res.ec == std::errc() && res.ptr == text.data() + text.size();
+        return NotA("a number", text);
+    std::string_view digits = text[0] == '+' ? text.substr(1) : text;
+    double out = 0;
+    auto res = std::from_chars(digits.data(), digits.data() + digits.size(), out, std::chars_format::general);
+    if (res.ec != std::errc() || res.ptr != digits.data() + digits.size())
+        return NotA("a number in range", text);
+    return out;
 }
 
-bool ParseInteger(std::string_view text, int64_t& out)
+Result<int64_t> ParseInteger(std::string_view text)
 {
     size_t first = SignLength(text);
     if (first >= text.size() || !IsDigit(text[first]))
-        return false;
-    if (text[0] == '+')
-        text.remove_prefix(1);
-    auto res = std::from_chars(text.data(), text.data() + text.size(), out);
-    return res.ec == std::errc() && res.ptr == text.data() + text.size();
+        return NotA("an integer", text);
+    std::string_view digits = text[0] == '+' ? text.substr(1) : text;
+    int64_t out = 0;
+    auto res = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+    if (res.ec != std::errc() || res.ptr != digits.data() + digits.size())
+        return NotA("an integer in range", text);
+    return out;
 }
 
 } // namespace Engine::Text

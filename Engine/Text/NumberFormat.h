@@ -6,7 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "Engine/Core/Result.h"
+
 namespace Engine::Text {
+
+using Engine::Result;
 
 std::string FormatInteger(int64_t value);
 std::string FormatUnsigned(uint64_t value);
@@ -16,8 +20,8 @@ std::string FormatDouble(double value);
 std::string FormatFloat(float value);
 
 // Strict "en-US" parsing: optional sign, digits, optional fraction and exponent; the whole
-// text must be consumed. Returns false on anything else.
-bool ParseDouble(std::string_view text, double& out);
-bool ParseInteger(std::string_view text, int64_t& out);
+// text must be consumed. Anything else, or a value out of range, is an error.
+Result<double> ParseDouble(std::string_view text);
+Result<int64_t> ParseInteger(std::string_view text);
 
 } // namespace Engine::Text

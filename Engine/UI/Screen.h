@@ -11,6 +11,12 @@ namespace Engine::UI {
 
 enum class ScreenOrientation { Portrait, LandscapeLeft };
 
+// Values of Screen::sleepTimeout besides a number of seconds.
+struct SleepTimeout {
+    static constexpr int NeverSleep = -1;
+    static constexpr int SystemSetting = -2;
+};
+
 class Screen {
 public:
     static int width() { return Device::Profile().screenWidth; }
@@ -23,6 +29,10 @@ public:
     // Rectangles in screen pixels from the lower-left corner; none when the system does not
     // report cut-outs.
     static const std::optional<std::vector<Rect>>& cutouts() { return Device::Profile().cutouts; }
+
+    // How long the display stays lit without input: seconds, or a SleepTimeout value. The
+    // device only records what it is told.
+    static inline int sleepTimeout = SleepTimeout::SystemSetting;
 };
 
 } // namespace Engine::UI

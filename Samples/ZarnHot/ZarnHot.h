@@ -19,6 +19,7 @@ private:
 
 class Main {
 public:
+    // Maps the heroes table and opens the home screen.
     static void Start();
     static void Update(float deltaTime);
     // What the frame ticks have added up to, for the demo's status line.
@@ -32,6 +33,7 @@ private:
 
 class ILRMainCall {
 public:
+    // The back key: the game quits.
     static void OnExitGame();
     static void OnApplicationQuit();
     static void OnApplicationFocus(bool hasFocus);
@@ -53,6 +55,9 @@ struct HeroConfig {
     std::shared_ptr<Lang> Title;
     std::vector<int32_t> Skills;
     std::vector<std::vector<int32_t>> Upgrades;
+
+    // Every row of the table, in id order, through the configuration store.
+    static std::vector<std::shared_ptr<HeroConfig>> All();
 };
 
 } // namespace ZarnHot

@@ -28,20 +28,15 @@ TEST(NumberFormat, DoublesUseTheShortestEnUsText)
 
 TEST(NumberFormat, ParsingIsStrict)
 {
-    double d = 0;
-    EXPECT_TRUE(ParseDouble("1.25", d));
-    EXPECT_EQ(d, 1.25);
-    EXPECT_TRUE(ParseDouble("+1e3", d));
-    EXPECT_EQ(d, 1000);
-    EXPECT_TRUE(ParseDouble("-.5", d));
-    EXPECT_EQ(d, -0.5);
+    EXPECT_EQ(ParseDouble("1.25").value(), 1.25);
+    EXPECT_EQ(ParseDouble("+1e3").value(), 1000);
+    EXPECT_EQ(ParseDouble("-.5").value(), -0.5);
     for (const char* bad : {"", "1,5", "1.5x", " 1", "+", "-", "+-5", "--5", "inf", "-Infinity", "nan", "1e400", "."})
-        EXPECT_FALSE(ParseDouble(bad, d)) << bad;
-    int64_t i = 0;
-    EXPECT_TRUE(ParseInteger("-42", i));
-    EXPECT_EQ(i, -42);
-    EXPECT_TRUE(ParseInteger("+42", i));
-    EXPECT_EQ(i, 42);
+        EXPECT_FALSE(ParseDouble(bad)) << bad;
+    EXPECT_EQ(ParseDouble("1,5").error(), "'1,5' is not a number in range");
+    EXPECT_EQ(ParseInteger("-42").value(), -42);
+    EXPECT_EQ(ParseInteger("+42").value(), 42);
     for (const char* bad : {"99999999999999999999", "+-42", "-", "", "4 2", "0x10"})
-        EXPECT_FALSE(ParseInteger(bad, i)) << bad;
+        EXPECT_FALSE(ParseInteger(bad)) << bad;
+    EXPECT_EQ(ParseInteger("x").error(), "'x' is not an integer");
 }

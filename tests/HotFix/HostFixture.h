@@ -1,7 +1,8 @@
 #pragma once
-// The hot-fix host's fixture: content with the sample game's signed images, the managers the
-// load needs on a fresh scene, and a start task that loads the code and starts it the way the
-// entry component does.
+// The hot-fix host's fixture: content with the sample game's signed images (and the UI
+// templates and tables its "Start" uses), the managers the load and the game need on a fresh
+// scene, and a start task that opens the store and the UI root, loads the code and starts it
+// the way the entry component does.
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -17,16 +18,21 @@
 #include "HotFixSupport.h"
 #include "App/AppSetting.h"
 #include "App/AOTGenericReferences.h"
+#include "App/Mgr.h"
+#include "Engine/Resources/Resources.h"
 #include "Zarn_MainLibrary/Library/Manager/AssetBundleMgr/AssetbundleMgr.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/CTaskExtension.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineBase.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/CTaskMgr.h"
 #include "Zarn_MainLibrary/Library/Manager/ILRMgr/ILRMgr.h"
+#include "Zarn_MainLibrary/Library/Manager/SqliteMgr/SqliteMgr.h"
+#include "Zarn_MainLibrary/Library/Manager/UIMgr/UIMgr.h"
 #include "Zarn_MainLibrary/Library/Utils/CLog.h"
 #include "Zarn_MainLibrary/Library/Utils/ContentKeys.h"
 #include "Zarn_MainLibrary/Library/Utils/MD5Utils.h"
 #include "Zarn_MainLibrary/Settings.h"
 #include "tests/support/RunTool.h"
+#include "tests/support/SampleGame.h"
 
 namespace HotFixTest {
 
@@ -80,16 +86,14 @@ inline std::map<std::string, std::string> SampleImages()
     return images;
 }
 
-inline void WritePackageJson(const fs::path& source)
-{
-    WriteFile(source / "package.json",
-        R"({"package": "DefaultPackage", "version": "1.0.0", "defaultTags": ["Main"],
-            "bundles": [{"name": "ilr", "paths": ["Data/ILR/"], "tags": ["Main"], "separately": true}]})");
-}
+inline void WritePackageJson(const fs::path& source) { WriteFile(source / "package.json", TestSupport::SamplePackageJson); }
 
-// Loads the code and calls "Start", as the start task does; `done` once both have run.
+// Opens the store and the UI root, loads the code and calls "Start", as the start task does;
+// `done` once all have run.
 inline Zarn::Tasks::CTask<> StartTask(std::shared_ptr<bool> done)
 {
+    co_await Zarn::SqliteMgr::I->Initialize();
+    co_await Zarn::UIMgr::I->InitializeUIRoot();
     co_await ILRMgr::I->Initialize();
     ILRMgr::I->StartMain();
     *done = true;
@@ -101,7 +105,9 @@ protected:
     {
         PackageTest::SetUp();
         // The preferences live in this test's folder, so no stored switch outlives it.
-        Engine::Device::SetProfile(Engine::DeviceProfile::ForDataFolder((dir / "device").string()));
+        auto profile = Engine::DeviceProfile::ForDataFolder((dir / "device").string());
+        profile.resourcesFolder = ZARN_BINARY_DIR "/Resources";
+        Engine::Device::SetProfile(profile);
         Engine::PlayerPrefs::ResetForTests();
         Zarn::Settings::ResetForTests();
         ZarnApp::AppSetting::Initialize();
@@ -112,6 +118,7 @@ protected:
     void TearDown() override
     {
         Engine::Runtime::I().ResetForTests();
+        ZarnApp::Mgr::ResetForTests();
         Engine::Modules::MetadataRuntime::Set(nullptr);
         Engine::PlayerPrefs::ResetForTests();
         Zarn::Settings::ResetForTests();
@@ -131,21 +138,29 @@ protected:
         o.streaming = dir / "streaming";
         for (const auto& [name, bytes] : images)
             o.generated.push_back({"Data/ILR/" + name + ".bytes", bytes});
+        for (auto& asset : TestSupport::SampleContent())
+            o.generated.push_back(std::move(asset));
         PackageBuilder::Build(o);
         auto package = PackageManager::CreatePackage("DefaultPackage");
         auto init = package->InitializeAsync(InitializeParameters::Offline(nullptr));
         ASSERT_TRUE(Await(init)) << init->Error();
     }
 
-    // A fresh scene with the managers the load uses; frames of 0.25 s.
+    // A fresh scene with the UI canvas of the first scene and the managers the load and the
+    // game use, in the app's registry as the game reaches them; frames of 0.25 s.
     void FreshManagers()
     {
         Engine::Runtime::I().ResetForTests();
         Engine::Time::SetClock(std::make_shared<Engine::FixedStepClock>(0.25));
         Zarn::Tasks::RoutineBase::ResetForTests();
+        Engine::Instantiate(*Engine::Resources::Load<Engine::ObjectTemplate>("Scene/UICanvas"));
         Zarn::CTaskMgr::Create();
         Zarn::AssetbundleMgr::Create().Initialize();
+        ZarnApp::Mgr::Sqlite = Zarn::SqliteMgr::Create();
+        ZarnApp::Mgr::UI = Zarn::UIMgr::Create();
+        ZarnApp::Mgr::UI->Initialize();
         host = &ILRMgr::Create();
+        ZarnApp::Mgr::ILR = host;
     }
 
     struct Run {

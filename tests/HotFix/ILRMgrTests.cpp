@@ -35,12 +35,11 @@ std::vector<std::string> MetadataLines()
 
 TEST_F(HostTest, TheSampleGamePackedSignedAndServedLoadsFromMemory)
 {
-    // zarn-pack encrypts and signs the sample modules and the metadata images, the content
-    // server serves the package, and the update brings it to the device.
-    auto source = dir / "src";
-    WritePackageJson(source);
-    ASSERT_EQ(RunTool({ZARN_PACK_EXE, "--source", source.string(), "--out", (dir / "server").string(), "--hotfix",
-                  ZARN_SAMPLE_IMAGES}),
+    // zarn-pack packs the sample game's content as the build does: it encrypts and signs the
+    // modules and the metadata images beside the UI templates and tables; the content server
+    // serves the package, and the update brings it to the device.
+    ASSERT_EQ(RunTool({ZARN_PACK_EXE, "--source", ZARN_SOURCE_DIR "/Samples/Content", "--out", (dir / "server").string(),
+                  "--config", ZARN_SAMPLE_CONFIG, "--hotfix", ZARN_SAMPLE_IMAGES}),
         0);
     Serve();
     auto package = UpdateHost();
@@ -143,6 +142,9 @@ TEST_F(HostTest, ImagesThatMustNotRunStopTheLoadBeforeAnythingOfThemRuns)
             "Data/ILR/AppHot: the image's signature does not verify"},
         {"a wrong seed", "ZarnHot", SignedImage(plain("ZarnHot"), "ZarnHot", true, 87654321),
             "The hot-fix image Data/ILR/ZarnHot does not decrypt"},
+        // What a wrong seed gives when its padding happens to read as valid.
+        {"bytes that decrypt but are no code", "ZarnHot", SignedImage(std::vector<uint8_t>(4096, 0x78), "ZarnHot", true),
+            "The hot-fix image Data/ILR/ZarnHot does not decrypt to code"},
         // Missing images along the read order: each stops the reads right there.
         {"missing code", "ZarnHot", "", "The hot-fix image Data/ILR/ZarnHot is not in the content"},
         {"missing symbols", "ZarnHot_pdb", "", "The hot-fix image Data/ILR/ZarnHot_pdb is not in the content", true},

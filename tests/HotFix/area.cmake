@@ -15,3 +15,6 @@ target_compile_definitions(test_HotFix PRIVATE
   ZARN_PACK_EXE="$<TARGET_FILE:zarn-pack>"
   ZARN_SAMPLE_IMAGES="${ZARN_SAMPLE_IMAGES}"
   ZARN_DEV_SIGNING_KEY="${ZARN_DEV_SIGNING_KEY}")
+# The sample game's "Start" reads its tables: the database the build makes from them.
+add_dependencies(test_HotFix sample-config)
+target_compile_definitions(test_HotFix PRIVATE ZARN_SAMPLE_CONFIG="${ZARN_SAMPLE_CONFIG}")

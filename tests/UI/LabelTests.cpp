@@ -86,10 +86,9 @@ TEST_F(LangTextTest, ArabicGoesRightToLeftAndAnotherLanguageGetsTheAuthoredAlign
 TEST_F(LangTextTest, TheManagerRefreshesEveryActiveLabelOfTheCanvas)
 {
     ASSERT_TRUE(Load().done);
-    auto& canvasObject = SceneObject::Create(Zarn::UIMgr::CanvasObjectName);
-    canvasObject.AddComponent<Engine::UI::Canvas>();
-    auto& ui = Zarn::UIMgr::Create();
-    ui.Initialize();
+    // The fixture's first scene has the canvas, and the UI manager bound to it.
+    auto& canvasObject = *SceneObject::Find(Zarn::UIMgr::CanvasObjectName);
+    auto& ui = *Zarn::UIMgr::I;
     auto& shown = Label("menu_start", &canvasObject);
     auto& hidden = Label("menu_start", &canvasObject);
     Engine::Runtime::I().Step();

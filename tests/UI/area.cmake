@@ -6,3 +6,6 @@ target_compile_definitions(test_UI PRIVATE
   ZARN_SAMPLE_IMAGES="${ZARN_SAMPLE_IMAGES}"
   ZARN_DEV_SIGNING_KEY="${ZARN_DEV_SIGNING_KEY}"
   ZARN_TEST_MODULE_DIR="$<TARGET_FILE_DIR:hotfix_test_module_0>")
+# The sample game's "Start" reads its tables: the database the build makes from them.
+add_dependencies(test_UI sample-config)
+target_compile_definitions(test_UI PRIVATE ZARN_SAMPLE_CONFIG="${ZARN_SAMPLE_CONFIG}")
