@@ -9,7 +9,8 @@
 //     topmost hit is the object under it.
 //     - Press (a touch begins, a button goes down): the press position is kept and the press
 //       may click; a selection that is not the select handler above the object under the
-//       pointer is cleared; "exit"/"enter" bring the entered objects up to date; "down" goes to
+//       pointer is cleared; for a touch, "exit"/"enter" bring the entered objects up to date
+//       (the mouse's follow after its buttons, below); "down" goes to
 //       the first object from the one under the pointer up through its parents that handles
 //       it, and that object takes the press (when none does, the first that handles "click"
 //       takes it without a "down"); the first that handles "drag" takes the drag and gets

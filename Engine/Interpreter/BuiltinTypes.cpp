@@ -4,6 +4,7 @@
 
 #include "Engine/Core/IAsyncStateMachine.h"
 #include "Engine/Core/IDisposable.h"
+#include "Engine/Input/EventData.h"
 #include "Engine/Interpreter/NativeTypeBuilder.h"
 #include "Engine/Protobuf/IMessage.h"
 #include "Engine/Text/TextValue.h"
@@ -94,6 +95,30 @@ const bool registered = [] {
         .Static("ComputeInt32Size", &ComputeInt32Size)
         .Static("ComputeBoolSize", &ComputeBoolSize)
         .Static("ComputeStringSize", &ComputeStringSize)
+        .Register();
+
+    using namespace Input;
+    NativeTypeBuilder<BaseEventData>("Engine.Input.BaseEventData")
+        .Method("Use", &BaseEventData::Use)
+        .Method("Reset", &BaseEventData::Reset)
+        .Method("used", +[](BaseEventData& data) { return data.used(); })
+        .Register();
+    NativeTypeBuilder<PointerEventData>("Engine.Input.PointerEventData")
+        .Base<BaseEventData>()
+        .Field("pointerId", &PointerEventData::pointerId)
+        .Field("position", &PointerEventData::position)
+        .Field("delta", &PointerEventData::delta)
+        .Field("pressPosition", &PointerEventData::pressPosition)
+        .Field("scrollDelta", &PointerEventData::scrollDelta)
+        .Field("button", &PointerEventData::button)
+        .Field("clickCount", &PointerEventData::clickCount)
+        .Field("eligibleForClick", &PointerEventData::eligibleForClick)
+        .Field("dragging", &PointerEventData::dragging)
+        .Register();
+    NativeTypeBuilder<AxisEventData>("Engine.Input.AxisEventData")
+        .Base<BaseEventData>()
+        .Field("moveVector", &AxisEventData::moveVector)
+        .Field("moveDir", &AxisEventData::moveDir)
         .Register();
     return true;
 }();

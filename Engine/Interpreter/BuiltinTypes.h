@@ -6,6 +6,10 @@
 //   "Engine.Protobuf.CodedInputStream"   ReadTag, ReadInt32, ReadBool, ReadString
 //   "Engine.Protobuf.CodedOutputStream"  WriteTag, WriteInt32, WriteBool, WriteString, and the
 //       static ComputeTagSize, ComputeInt32Size, ComputeBoolSize, ComputeStringSize
+//   "Engine.Input.BaseEventData"      Use, Reset, used
+//   "Engine.Input.PointerEventData"   the base's, and the fields pointerId, position, delta,
+//       pressPosition, scrollDelta, button, clickCount, eligibleForClick, dragging
+//   "Engine.Input.AxisEventData"      the base's, and the fields moveVector, moveDir
 // A stream that meets a malformed message raises InterpreterError.
 #include <typeinfo>
 

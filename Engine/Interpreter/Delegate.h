@@ -60,6 +60,7 @@ public:
 namespace Detail {
 // Defined with the domain.
 void PushMessageHandler(lua_State* L);
+bool HasConvertor(lua_State* L, const std::type_info& target);
 // Calls what sits below the arguments; raises the script's error as an exception.
 void ProtectedCall(lua_State* L, int arguments, int results, int handler);
 
@@ -96,8 +97,19 @@ std::any CallScriptWith(lua_State* L, Push&& push, std::span<const std::any> arg
     return ReadAny(L, -1);
 }
 
-template <class R, class... A>
-R CallScript(const LuaRef& function, const A&... args)
+// One argument of a delegate call: a value through its stack traits, a compiled object
+// taken by reference lent for the call.
+template <class A, class V>
+void PushArgument(lua_State* L, V& value)
+{
+    if constexpr (HasStackTraits<Bare<A>>)
+        StackTraits<Bare<A>>::Push(L, value);
+    else
+        StackTraits<std::remove_reference_t<A>*>::Push(L, &value);
+}
+
+template <class R, class... A, class... V>
+R CallScript(const LuaRef& function, V&... args)
 {
     auto rt = function.runtime();
     if (!rt)
@@ -110,7 +122,7 @@ R CallScript(const LuaRef& function, const A&... args)
     PushMessageHandler(L);
     int handler = lua_gettop(L);
     function.Push(L);
-    (StackTraits<Bare<A>>::Push(L, args), ...);
+    (PushArgument<A>(L, args), ...);
     ProtectedCall(L, static_cast<int>(sizeof...(A)), std::is_void_v<R> ? 0 : 1, handler);
     if constexpr (!std::is_void_v<R>)
         return StackTraits<Bare<R>>::Read(L, -1);
@@ -131,12 +143,32 @@ public:
             Detail::ThrowCast(L, index, "a function for " + shape_);
         // Weak: the delegate may end up inside the state it calls into.
         auto function = std::make_shared<LuaRef>(LuaRef::Weak(L, index));
-        Function call = [function](A... args) -> R { return Detail::CallScript<R, Bare<A>...>(*function, args...); };
+        Function call = [function](A... args) -> R { return Detail::CallScript<R, A...>(*function, args...); };
         return Delegate(std::any(std::move(call)), shape_);
     }
 
 private:
     std::string shape_ = ShapeName<R, A...>();
+};
+
+// A bare shape as a compiled delegate type comes the same way; without a converter for it,
+// the adapter's delegate is one already.
+template <class R, class... A>
+struct StackTraits<std::function<R(A...)>> {
+    using Function = std::function<R(A...)>;
+    static std::string Name() { return ShapeName<R, A...>(); }
+    static Function Read(lua_State* L, int i)
+    {
+        if (lua_isnil(L, i))
+            return {};
+        Delegate function = Detail::ReadDelegate(L, i, typeid(Function), Name());
+        if (!Detail::HasConvertor(L, typeid(Function)))
+            return function.As<Function>();
+        std::any converted = Detail::ConvertDelegate(L, function, typeid(Function), Name());
+        if (Function* result = std::any_cast<Function>(&converted))
+            return std::move(*result);
+        throw InvalidCastError("The converter for " + Name() + " made something else");
+    }
 };
 
 // Delegate kinds come from script functions (or Delegate values) through the domain: an

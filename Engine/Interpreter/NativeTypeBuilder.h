@@ -24,9 +24,6 @@ namespace Detail {
 
 void CheckArgumentCount(const NativeCall& call, int expected);
 
-template <class T>
-concept HasStackTraits = requires { &StackTraits<T>::Read; };
-
 // How one parameter is read and handed to the method.
 template <class A>
 struct Param {
@@ -110,6 +107,18 @@ public:
             type_->base_ = &base;
         return *this;
     }
+    // The compiled base class B (registered already): script code may hand a T where a B is
+    // wanted.
+    template <class B>
+        requires std::is_base_of_v<B, T>
+    NativeTypeBuilder& Base()
+    {
+        const NativeType* base = NativeTypes::Find(typeid(B));
+        if (!base)
+            throw InterpreterError("The base type of " + type_->FullName() + " is not registered");
+        type_->upcasts_.push_back({base, [](void* object) -> void* { return static_cast<B*>(static_cast<T*>(object)); }});
+        return Base(*base);
+    }
     NativeTypeBuilder& DefaultConstructor()
         requires std::is_default_constructible_v<T>
     {
@@ -134,6 +143,14 @@ public:
     NativeTypeBuilder& Method(std::string name, R (*function)(T&, A...))
     {
         return Add(std::move(name), sizeof...(A), false, Instance<R, A...>(function));
+    }
+    // A read-only field: script code reads object.name.
+    template <class M>
+    NativeTypeBuilder& Field(std::string name, M T::*member)
+    {
+        Add(std::move(name), 0, false, Instance<M>([member](T& self) -> M { return self.*member; }));
+        type_->methods_.back()->isProperty_ = true;
+        return *this;
     }
     // A method whose invoker reads the stack itself.
     NativeTypeBuilder& Custom(std::string name, int parameterCount, bool isStatic, NativeMethod::Invoker invoke)

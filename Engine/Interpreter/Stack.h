@@ -64,7 +64,9 @@ std::shared_ptr<AdaptorObject> ReadAdaptor(lua_State* L, int index);
 // Without an owner the object is lent for the call in progress: script code that keeps it
 // finds it unusable once that call has returned.
 void PushNative(lua_State* L, void* object, const std::type_info& type, std::shared_ptr<void> owner);
+// The object as a pointer of `type` (which its box's type is or derives from).
 void* ReadNative(lua_State* L, int index, const std::type_info& type);
+bool IsNativeType(const std::type_info& type);
 std::string NativeTypeName(const std::type_info& type);
 // What the value at `index` is: a class's or compiled type's full name, else its Lua type.
 std::string TypeNameAt(lua_State* L, int index);
@@ -82,9 +84,16 @@ template <class T>
 using Bare = std::remove_cvref_t<T>;
 
 template <class T>
+concept HasStackTraits = requires { &StackTraits<T>::Read; };
+
+// A value type's or a compiled type's name as script code knows it.
+template <class T>
 std::string TypeNameOf()
 {
-    return StackTraits<Bare<T>>::Name();
+    if constexpr (HasStackTraits<Bare<T>>)
+        return StackTraits<Bare<T>>::Name();
+    else
+        return Detail::NativeTypeName(typeid(Bare<T>));
 }
 
 // "Action", "Action<Int32, Boolean>", "Func<Single>", "Func<ScriptInstance, Boolean>".
@@ -151,6 +160,16 @@ struct StackTraits<T> {
         return static_cast<T>(lua_tonumber(L, i));
     }
     static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
+};
+
+// Enumerations are their numbers.
+template <class T>
+    requires std::is_enum_v<T>
+struct StackTraits<T> {
+    using Number = std::underlying_type_t<T>;
+    static std::string Name() { return Detail::NativeTypeName(typeid(T)); }
+    static T Read(lua_State* L, int i) { return static_cast<T>(StackTraits<Number>::Read(L, i)); }
+    static void Push(lua_State* L, T v) { StackTraits<Number>::Push(L, static_cast<Number>(v)); }
 };
 
 // Texts: a Lua string, or a number in its Lua text form.
@@ -349,25 +368,32 @@ struct StackTraits<std::shared_ptr<T>> {
     }
 };
 
-// A compiled object by pointer: lent to script code for the call in progress.
+// A compiled object by pointer: lent to script code for the call in progress, as what it
+// is (its most derived type script code knows).
 template <class T>
     requires std::is_class_v<T>
 struct StackTraits<T*> {
-    static std::string Name() { return Detail::NativeTypeName(typeid(T)); }
-    static T* Read(lua_State* L, int i) { return static_cast<T*>(Detail::ReadNative(L, i, typeid(T))); }
+    using Object = std::remove_const_t<T>;
+    static std::string Name() { return Detail::NativeTypeName(typeid(Object)); }
+    static T* Read(lua_State* L, int i) { return static_cast<T*>(Detail::ReadNative(L, i, typeid(Object))); }
     static void Push(lua_State* L, T* v)
     {
         if (!v) {
             lua_pushnil(L);
             return;
         }
+        auto* object = const_cast<Object*>(v);
         if constexpr (std::is_polymorphic_v<T>) {
-            if (auto* adaptor = dynamic_cast<AdaptorObject*>(v)) {
+            if (auto* adaptor = dynamic_cast<AdaptorObject*>(object)) {
                 Detail::PushScriptObject(L, adaptor->Instance());
                 return;
             }
+            if (typeid(*object) != typeid(Object) && Detail::IsNativeType(typeid(*object))) {
+                Detail::PushNative(L, dynamic_cast<void*>(object), typeid(*object), nullptr);
+                return;
+            }
         }
-        Detail::PushNative(L, const_cast<std::remove_const_t<T>*>(v), typeid(std::remove_const_t<T>), nullptr);
+        Detail::PushNative(L, object, typeid(Object), nullptr);
     }
 };
 

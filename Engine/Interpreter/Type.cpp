@@ -75,6 +75,16 @@ bool NativeType::IsAssignableTo(const NativeType& other) const
     return false;
 }
 
+void* NativeType::CastTo(void* object, const NativeType& target) const
+{
+    if (this == &target)
+        return object;
+    for (const auto& [base, upcast] : upcasts_)
+        if (void* cast = base->CastTo(upcast(object), target))
+            return cast;
+    return nullptr;
+}
+
 namespace {
 
 struct Registry {

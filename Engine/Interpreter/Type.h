@@ -71,6 +71,8 @@ public:
     const NativeType& DeclaringType() const { return owner_; }
     bool IsStatic() const { return isStatic_; }
     bool IsGenericMethodDefinition() const { return isGenericDefinition_; }
+    // A field read as object.name rather than called.
+    bool IsProperty() const { return isProperty_; }
     // Of an instantiation: its definition and type arguments (none and empty otherwise).
     const NativeMethod* GenericDefinition() const { return definition_; }
     std::span<const Type* const> GenericArguments() const { return typeArguments_; }
@@ -78,11 +80,15 @@ public:
     int Invoke(NativeCall& call) const { return invoke_(call); }
 
 private:
+    template <class T>
+    friend class NativeTypeBuilder;
+
     const NativeType& owner_;
     std::string name_;
     int parameterCount_;
     bool isStatic_;
     bool isGenericDefinition_;
+    bool isProperty_ = false;
     Invoker invoke_;
     const NativeMethod* definition_ = nullptr;
     std::vector<const Type*> typeArguments_;
@@ -106,6 +112,9 @@ public:
     const NativeMethod* GetMethod(std::string_view name, int parameterCount = -1) const;
     // The type is `other`, or derives from it or implements it.
     bool IsAssignableTo(const NativeType& other) const;
+    // An object of this type as a pointer of the base class `target`; none when there is no
+    // way from one to the other.
+    void* CastTo(void* object, const NativeType& target) const;
     // The object behind a pointer of this type as an adaptor object, when it is one.
     AdaptorObject* AsAdaptor(void* object) const { return asAdaptor_ ? asAdaptor_(object) : nullptr; }
     // A pointer of this type (T*) in and out of an any.
@@ -123,6 +132,7 @@ private:
     const NativeType* base_ = nullptr;
     std::vector<const NativeType*> interfaces_;
     std::vector<std::unique_ptr<NativeMethod>> methods_;
+    std::vector<std::pair<const NativeType*, void* (*)(void*)>> upcasts_;
     std::function<std::any()> construct_;
     AdaptorObject* (*asAdaptor_)(void*) = nullptr;
     const std::type_info* pointerType_ = nullptr;

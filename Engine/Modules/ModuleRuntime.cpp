@@ -30,15 +30,6 @@ Loaded& Kept()
     return *loaded;
 }
 
-bool IsSharedObject(std::span<const uint8_t> image)
-{
-    constexpr uint8_t magic[] = {0x7F, 'E', 'L', 'F'};
-    constexpr size_t typeOffset = 16;   // e_type, after the 16 identification bytes
-    if (image.size() < 64 || std::memcmp(image.data(), magic, sizeof magic) != 0)
-        return false;
-    uint16_t type = static_cast<uint16_t>(image[typeOffset] | (image[typeOffset + 1] << 8));
-    return type == 3;   // ET_DYN
-}
 
 // An anonymous, sealed in-memory file with the bytes, kept open for the process; its path.
 Result<std::string> MemoryFile(const std::string& name, std::span<const uint8_t> bytes)
@@ -73,7 +64,7 @@ Result<std::shared_ptr<const Module>> ModuleRuntime::Load(std::string name, std:
     std::optional<std::span<const uint8_t>> symbols)
 {
     auto failed = [&](const std::string& why) { return Fail(fmt::format("Module {}: {}", name, why)); };
-    if (!IsSharedObject(image))
+    if (!IsModuleImage(image))
         return failed("the image is not a shared library");
     if (symbols && !symbols->empty() && std::memcmp(symbols->data(), "\x7F" "ELF", 4) != 0)
         return failed("the symbol image is not debug information");
@@ -111,6 +102,16 @@ Result<std::shared_ptr<const Module>> ModuleRuntime::Load(std::string name, std:
     std::lock_guard lock(Kept().mutex);
     Kept().modules.push_back(module);
     return std::shared_ptr<const Module>(module);
+}
+
+bool ModuleRuntime::IsModuleImage(std::span<const uint8_t> image)
+{
+    constexpr uint8_t magic[] = {0x7F, 'E', 'L', 'F'};
+    constexpr size_t typeOffset = 16;   // e_type, after the 16 identification bytes
+    if (image.size() < 64 || std::memcmp(image.data(), magic, sizeof magic) != 0)
+        return false;
+    uint16_t type = static_cast<uint16_t>(image[typeOffset] | (image[typeOffset + 1] << 8));
+    return type == 3;   // ET_DYN
 }
 
 } // namespace Engine::Modules

@@ -56,6 +56,10 @@ public:
     // registration throws.
     static Result<std::shared_ptr<const Module>> Load(std::string name, std::span<const uint8_t> image,
         std::optional<std::span<const uint8_t>> symbols = std::nullopt);
+
+    // Whether the bytes are a shared library at all: how a decrypted image tells the right key
+    // from a wrong one whose padding happened to read as valid.
+    static bool IsModuleImage(std::span<const uint8_t> image);
 };
 
 } // namespace Engine::Modules

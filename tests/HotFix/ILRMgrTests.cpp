@@ -142,6 +142,9 @@ TEST_F(HostTest, ImagesThatMustNotRunStopTheLoadBeforeAnythingOfThemRuns)
             "Data/ILR/AppHot: the image's signature does not verify"},
         {"a wrong seed", "ZarnHot", SignedImage(plain("ZarnHot"), "ZarnHot", true, 87654321),
             "The hot-fix image Data/ILR/ZarnHot does not decrypt"},
+        // What a wrong seed gives when its padding happens to read as valid.
+        {"bytes that decrypt but are no code", "ZarnHot", SignedImage(std::vector<uint8_t>(4096, 0x78), "ZarnHot", true),
+            "The hot-fix image Data/ILR/ZarnHot does not decrypt to code"},
         // Missing images along the read order: each stops the reads right there.
         {"missing code", "ZarnHot", "", "The hot-fix image Data/ILR/ZarnHot is not in the content"},
         {"missing symbols", "ZarnHot_pdb", "", "The hot-fix image Data/ILR/ZarnHot_pdb is not in the content", true},

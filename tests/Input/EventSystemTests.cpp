@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/Log.h"
 #include "Engine/Input/ExecuteEvents.h"
 #include "Engine/Input/InputState.h"
 #include "Engine/Input/Raycaster.h"
@@ -145,35 +146,12 @@ TEST_F(EventSystemTest, TouchRoutingFromPressToExit)
     const Case cases[] = {
         {"a tap", [] { Tap({50, 50}); },
          {"enter Target", "down Target", "initdrag Target", "up Target", "click Target", "exit Target"}},
-        {"a move below the drag threshold still clicks", [] {
-             InputSimulator::TouchDown(0, {50, 50});
-             Frame();
-             InputSimulator::TouchMove(0, {59, 50});
-             Frame();
-             InputSimulator::TouchUp(0);
-             Frame();
-         },
+        {"a move below the drag threshold still clicks", [] { Stroke({50, 50}, {{59, 50}}); },
          {"enter Target", "down Target", "initdrag Target", "up Target", "click Target", "exit Target"}},
-        {"a drag of the threshold begins at once; the same object took the press, so it clicks", [] {
-             InputSimulator::TouchDown(0, {50, 50});
-             Frame();
-             InputSimulator::TouchMove(0, {50, 60});
-             Frame();
-             InputSimulator::TouchMove(0, {50, 70});
-             Frame();
-             InputSimulator::TouchUp(0);
-             Frame();
-         },
+        {"a drag of the threshold begins at once; the same object took the press, so it clicks", [] { Stroke({50, 50}, {{50, 60}, {50, 70}}); },
          {"enter Target", "down Target", "initdrag Target", "begindrag Target", "drag Target", "drag Target", "up Target",
           "click Target", "enddrag Target", "exit Target"}},
-        {"a drag released over another object drops there", [] {
-             InputSimulator::TouchDown(0, {50, 50});
-             Frame();
-             InputSimulator::TouchMove(0, {250, 50});
-             Frame();
-             InputSimulator::TouchUp(0);
-             Frame();
-         },
+        {"a drag released over another object drops there", [] { Stroke({50, 50}, {{250, 50}}); },
          {"enter Target", "down Target", "initdrag Target", "exit Target", "enter Other", "begindrag Target", "drag Target",
           "up Target", "drop Other", "enddrag Target", "exit Other"}},
         {"a press outside everything", [] { Tap({500, 500}); }, {}},
@@ -200,12 +178,7 @@ TEST_F(EventSystemTest, DragThatBeginsOnAParentTakesThePressFromTheChild)
     list.AddComponent<DragRecorder>(log);
     auto& item = Box("Item", {0, 0, 100, 100}, &list);
     item.AddComponent<ClickRecorder>(log);
-    InputSimulator::TouchDown(0, {50, 50});
-    Frame();
-    InputSimulator::TouchMove(0, {50, 80});
-    Frame();
-    InputSimulator::TouchUp(0);
-    Frame();
+    Stroke({50, 50}, {{50, 80}});
     EXPECT_EQ(log, (Strings{"down Item", "initdrag List", "begindrag List", "up Item", "drag List", "drop List",
                             "enddrag List"}));
 }

@@ -5,6 +5,7 @@
 // and recorders that log the events their objects receive.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,12 +166,22 @@ public:
     }
 
     // A touch that presses, then lifts in the next frame.
-    static void Tap(Vector2 at, int finger = 0)
+    static void Tap(Vector2 at, int finger = 0) { Stroke(at, {}, true, finger); }
+
+    // Finger 0 presses at `from` and moves to each point in the frames after, one a frame;
+    // with lift it leaves the screen in the frame after the last.
+    static void Stroke(Vector2 from, std::initializer_list<Vector2> through, bool lift = true, int finger = 0)
     {
-        InputSimulator::TouchDown(finger, at);
+        InputSimulator::TouchDown(finger, from);
         Frame();
-        InputSimulator::TouchUp(finger);
-        Frame();
+        for (Vector2 p : through) {
+            InputSimulator::TouchMove(finger, p);
+            Frame();
+        }
+        if (lift) {
+            InputSimulator::TouchUp(finger);
+            Frame();
+        }
     }
 
     std::shared_ptr<Engine::FixedStepClock> clock;

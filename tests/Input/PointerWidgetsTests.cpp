@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Engine/Input/Collider2D.h"
+#include "Engine/Render/Camera.h"
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Text.h"
 #include "InputTestSupport.h"
@@ -34,17 +35,6 @@ public:
         listener.IsPierceClickEvent = pierce;
         listener.onClick = [this, name = object.name()](PointerEventData&) { log.push_back(name + " clicked"); };
         return listener;
-    }
-
-    // A press at `from`, a drag to `to` in the next frame, and the lift in the one after.
-    static void Swipe(Vector2 from, Vector2 to)
-    {
-        InputSimulator::TouchDown(0, from);
-        Frame();
-        InputSimulator::TouchMove(0, to);
-        Frame();
-        InputSimulator::TouchUp(0);
-        Frame();
     }
 };
 
@@ -181,7 +171,7 @@ TEST_F(PointerWidgetsTest, DragListenerSwallowsTheClickOfADrag)
     drag.onClick = note("click");
     drag.onPointerDown = note("down");
     drag.onPointerUp = note("up");
-    Swipe({50, 50}, {80, 50}); // the release's click comes before the end of the drag
+    Stroke({50, 50}, {{80, 50}}); // the release's click comes before the end of the drag
     Tap({50, 50});
     EXPECT_EQ(log, (Strings{"down", "begin", "drag", "up", "end", "down", "up", "click"}));
 
@@ -221,7 +211,7 @@ TEST_F(PointerWidgetsTest, SwipeDirectionByAngleFromStraightUp)
     trigger.onClick = [this] { log.push_back("click"); };
     for (const auto& c : cases) {
         log.clear();
-        Swipe({250, 250}, Vector2{250, 250} + c.d);
+        Stroke({250, 250}, {Vector2{250, 250} + c.d});
         EXPECT_EQ(log, c.reported) << c.what;
     }
 }
@@ -232,14 +222,7 @@ TEST_F(PointerWidgetsTest, SwipeReportsOneDirectionPerPressAndSwallowsItsClick)
     auto& trigger = object.AddComponent<DragDirEventTrigger>();
     trigger.onDrag = [this](Vector2Int d) { log.push_back("dir " + std::to_string(d.x) + " " + std::to_string(d.y)); };
     trigger.onClick = [this] { log.push_back("click"); };
-    InputSimulator::TouchDown(0, {250, 250});
-    Frame();
-    InputSimulator::TouchMove(0, {300, 250});
-    Frame();
-    InputSimulator::TouchMove(0, {250, 350});
-    Frame();
-    InputSimulator::TouchUp(0);
-    Frame();
+    Stroke({250, 250}, {{300, 250}, {250, 350}});
     EXPECT_EQ(log, (Strings{"dir 1 0"}));
     Tap({250, 250});
     EXPECT_EQ(log, (Strings{"dir 1 0", "click"})) << "the next press starts afresh";
@@ -424,4 +407,22 @@ TEST_F(PointerWidgetsTest, PolygonImageDrawsNothingAndIsHitOnlyInsideItsCollider
     Tap({300, 300}); // inside
     Tap({500, 500}); // inside the rectangle, outside the triangle
     EXPECT_EQ(log, (Strings{"down Polygon", "up Polygon", "click Polygon"}));
+    SceneObject::DestroyImmediate(&object);
+
+    // Through a camera the screen point is turned into the camera's viewport units (0 to 1
+    // across), and the collider is tested against that point as it stands in the world: here
+    // the canvas and the image are at the world's origin.
+    log.clear();
+    auto& drawn = MakeCanvas("ByCamera", 1);
+    drawn.renderMode = Engine::UI::RenderMode::ScreenSpaceCamera;
+    drawn.worldCamera = &SceneObject::Create("Camera").AddComponent<Engine::Camera>();
+    drawn.transform().localPosition = {};
+    auto& full = SceneObject::Create("Viewport", &drawn.gameObject());
+    Engine::UI::RectTransform::Of(full).setSizeDelta({1080, 1920});
+    full.AddComponent<UIPolygonImage>();
+    full.AddComponent<Engine::Input::PolygonCollider2D>().points = {{0.4f, 0.4f}, {0.6f, 0.4f}, {0.6f, 0.6f}, {0.4f, 0.6f}};
+    full.AddComponent<ClickRecorder>(log);
+    Tap({540, 960}); // the viewport's centre
+    Tap({300, 300});
+    EXPECT_EQ(log, (Strings{"down Viewport", "up Viewport", "click Viewport"}));
 }

@@ -15,6 +15,7 @@
 #include "Zarn_MainLibrary/Library/Manager/ILRMgr/IDisposableClassInheritanceAdaptor.h"
 #include "Zarn_MainLibrary/Library/Manager/ILRMgr/ILBindingAttribute.h"
 #include "Zarn_MainLibrary/Library/Manager/ILRMgr/ILRHelper.h"
+#include "Zarn_MainLibrary/Library/UIExtend/EventListener.h"
 
 using namespace InterpreterTests;
 using namespace Engine;
@@ -87,6 +88,9 @@ const std::vector<std::string> kRegistrationOrder = {
     "adapter Func<ScriptInstance, Boolean>",
     "adapter Func<ScriptInstance, String>",
     "adapter Func<ScriptInstance, ScriptInstance, Int32>",
+    "adapter Action<Engine.Input.BaseEventData>",
+    "adapter Action<Engine.Input.PointerEventData>",
+    "adapter Action<Engine.Input.AxisEventData>",
     "adapter Action<String>",
     "adapter Action<String, String>",
     "adapter Action<Int32, Boolean>",
@@ -96,6 +100,9 @@ const std::vector<std::string> kRegistrationOrder = {
     "converter Engine.UIAction (Action)",
     "converter Engine.UIAction (Action<Int32>)",
     "converter Engine.UIAction (Action<Boolean>)",
+    "converter Engine.UIAction (Action<Engine.Input.BaseEventData>)",
+    "converter Action<Engine.Input.PointerEventData>",
+    "converter Action<Engine.Input.AxisEventData>",
     "converter Engine.TweenCallback (Action)",
     "converter Engine.Predicate (Func<ScriptInstance, Boolean>)",
     "converter Engine.UIAction (Action<Engine.Vector2>)",
@@ -125,7 +132,7 @@ TEST(ILRRegister, RegistersEverythingInOrderAgainForEachCallWithConvertersMadeOn
     ILRRegister().InitInterpreter(*first);
     EXPECT_EQ(first->log, kRegistrationOrder);
     auto converters = first->convertors;
-    EXPECT_EQ(converters.size(), 17u);
+    EXPECT_EQ(converters.size(), 20u);
 
     // Again on the same domain and on another: everything again, with the same converters.
     ILRRegister().InitInterpreter(*first);
@@ -307,4 +314,51 @@ TEST(ILRRegister, TheJsonMapperMapsScriptRecordsOnceItsRedirectionIsRegistered)
         EXPECT_FALSE(status.ok()) << bad;
         EXPECT_NE(status.error().find("JSON"), std::string::npos) << status.error();
     }
+}
+
+TEST(ILRRegister, EventDataDelegatesReachScriptCodeWithTheEventLentForTheCall)
+{
+    using Engine::Input::AxisEventData;
+    using Engine::Input::BaseEventData;
+    using Engine::Input::PointerEventData;
+    auto domain = RegisteredDomain();
+    EXPECT_TRUE(domain->ConvertorFor(typeid(EventListener::PointerDataDelegate)));
+    EXPECT_TRUE(domain->ConvertorFor(typeid(EventListener::AxisDataDelegate)));
+    EXPECT_FALSE(domain->ConvertorFor(typeid(EventListener::BaseDataDelegate)));
+
+    RunScript(*domain, R"(
+        function onClick(data)
+          clicked = { id = data.pointerId, x = data.position.x, count = data.clickCount, kind = tostring(data) }
+          data:Use()
+          kept = data
+        end
+        function onSelect(data) selectedAs = tostring(data) data:Use() end
+        function onMove(data) moved = data.moveDir end
+    )");
+    auto click = Evaluate<EventListener::PointerDataDelegate>(*domain, "onClick");
+    PointerEventData press;
+    press.pointerId = 3;
+    press.position = {10, 20};
+    press.clickCount = 2;
+    click(press);
+    EXPECT_TRUE(press.used());
+    EXPECT_EQ(Evaluate<int>(*domain, "clicked.id"), 3);
+    EXPECT_FLOAT_EQ(Evaluate<float>(*domain, "clicked.x"), 10);
+    EXPECT_EQ(Evaluate<int>(*domain, "clicked.count"), 2);
+    EXPECT_EQ(Evaluate<std::string>(*domain, "clicked.kind"), "Engine.Input.PointerEventData");
+    EXPECT_FALSE(domain->Run("return kept.pointerId").ok()) << "the event was lent for the call only";
+
+    // A base-data action sees a pointer event as what it is.
+    PointerEventData selected;
+    Evaluate<UIAction<BaseEventData&>>(*domain, "onSelect")(selected);
+    EXPECT_TRUE(selected.used());
+    EXPECT_EQ(Evaluate<std::string>(*domain, "selectedAs"), "Engine.Input.PointerEventData");
+
+    AxisEventData move;
+    move.moveDir = Engine::Input::MoveDirection::Right;
+    Evaluate<EventListener::AxisDataDelegate>(*domain, "onMove")(move);
+    EXPECT_EQ(Evaluate<int>(*domain, "moved"), static_cast<int>(Engine::Input::MoveDirection::Right));
+
+    auto wrong = Evaluate<EventListener::PointerDataDelegate>(*domain, "Delegate('Action<Engine.Input.AxisEventData>', onMove)");
+    EXPECT_THROW(wrong(press), InvalidCastError);
 }

@@ -81,10 +81,7 @@ protected:
         Engine::PlayerPrefs::ResetForTests();
         Engine::Net::HttpClient::ResetForTests();
         PackageManager::ResetForTests();
-        PackageManager::Settings s;
-        s.retryDelaySeconds = 0.01;
-        s.maxRetryDelaySeconds = 0.05;
-        PackageManager::Configure(s);
+        PackageManager::Configure(packageSettings);
         Zarn::Settings::ResetForTests();
         Zarn::Settings::Channel = "HALVO";
         Zarn::Settings::IsVersionCheck = true;
@@ -92,6 +89,7 @@ protected:
         Zarn::SqliteMgr::ResetForTests();
         Zarn::Tasks::RoutineBase::ResetForTests();
         Zarn::CLog::SetIsShowLog(true);
+        steps.clear();
         AppSetupEvent::SetpCallback = [this](Step step) { steps.push_back(static_cast<int>(step)); };
         log = std::make_unique<Engine::LogCapture>();
         Engine::Runtime::I().Step();
@@ -124,7 +122,7 @@ protected:
     // A real SQLite database with one table, packed as the build packs it.
     std::string PackedConfig()
     {
-        auto path = dir / "config.sqlite";
+        auto path = dir / ("config-" + std::to_string(databases++) + ".sqlite");
         auto connection = Engine::Sqlite::SqliteConnection::Open(path).value();
         for (const char* sql : {"create table item (id integer primary key, name text)", "insert into item values (1, 'sword')"})
             EXPECT_TRUE(connection->CreateCommand(sql).ExecuteQuery());
@@ -216,6 +214,36 @@ protected:
         Zarn::SqliteMgr::Create();
     }
 
+    // The start-up screen shown without a check, under the canvas of the managers (made first
+    // when there are none); it has started when this returns.
+    VersionCheckUI& ShowScreen()
+    {
+        if (!VersionCheckMgr::I)
+            Managers();
+        auto screen = Engine::Resources::Load<Engine::ObjectTemplate>(VersionCheckMgr::ScreenResource);
+        auto& instance = Engine::Instantiate(*screen);
+        Engine::UI::RectTransform::Of(instance).SetParent(&Zarn::UIMgr::I->canvas->transform(), false);
+        VersionCheckMgr::I->checkUI = instance.GetComponent<VersionCheckUI>();
+        Engine::Runtime::I().Step();
+        return Screen();
+    }
+
+    // The next launch of the application: a fresh process on the same device folders.
+    void Relaunch()
+    {
+        Engine::Runtime::I().ResetForTests();
+        Engine::Tweens::KillAll();
+        PackageManager::ResetForTests();
+        PackageManager::Configure(packageSettings);
+        Engine::Net::HttpClient::ResetForTests();
+        Engine::Resources::ResetForTests();
+        VerCheckLang::ResetForTests();
+        Zarn::Tasks::RoutineBase::ResetForTests();
+        steps.clear();
+        Engine::Runtime::I().Step();
+        Launch();
+    }
+
     // Makes the managers and runs the check as the start task does.
     void Launch()
     {
@@ -266,9 +294,17 @@ protected:
     void PressCancel() { Press(*Screen().btnCancel); }
 
     fs::path dir;
+    // Retries come soon.
+    PackageManager::Settings packageSettings = [] {
+        PackageManager::Settings s;
+        s.retryDelaySeconds = 0.01;
+        s.maxRetryDelaySeconds = 0.05;
+        return s;
+    }();
     std::unique_ptr<Zarn::Tools::ContentServer> server;
     std::unique_ptr<Engine::LogCapture> log;
     std::vector<int> steps;
+    int databases = 0;
     std::shared_ptr<bool> done = std::make_shared<bool>(false);
 };
 

@@ -1,11 +1,16 @@
 #include "Zarn_MainLibrary/Library/UIExtend/JoystickComponent.h"
 
+#include <array>
 #include <cmath>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
 #include <stdexcept>
 
 #include "Engine/Scene/ComponentRegistry.h"
 #include "Engine/Tween/TweenShortcuts.h"
 #include "Engine/UI/RectTransformUtility.h"
+#include "Engine/UI/UIJson.h"
 #include "Zarn_MainLibrary/Library/UIExtend/Internal/Callbacks.h"
 #include "Zarn_MainLibrary/Library/Utils/SceneObjectExtension.h"
 
@@ -111,4 +116,18 @@ void JoystickComponent::OnEndDrag(PointerEventData& eventData)
         Engine::DOFade(*canvasGroup, FreeAlpha, 0.35f);
 }
 
-ZARN_REGISTER_COMPONENT(JoystickComponent, "JoystickComponent");
+namespace {
+
+// The joystick's own fields, and the scroll rect's movement rules authored with it.
+[[maybe_unused]] const bool registered = [] {
+    Engine::ComponentRegistry::Register<JoystickComponent>("JoystickComponent", [](JoystickComponent& j, const nlohmann::json& f) {
+        const std::string where = "JoystickComponent";
+        Engine::Json::ReadValue(f, j, where);
+        Engine::UI::Fields::ReadEnum(f, "movementType", j.movementType,
+                                     std::array<std::string_view, 3>{"Unrestricted", "Elastic", "Clamped"}, where);
+        Engine::Json::ReadField(f, "elasticity", j.elasticity, where);
+    });
+    return true;
+}();
+
+} // namespace

@@ -47,6 +47,7 @@ CTask<> ILRMgr::loadHotFixAssembly()
     bool isDebug = getIsDebug();
     std::string mainName(Settings::HotFixName);
     std::vector<uint8_t> image = co_await loadILRFile(mainName, false);
+    RequireCode(mainName, image);
     std::optional<std::vector<uint8_t>> symbols;
     if (isDebug)
         symbols = co_await loadILRFile(mainName, true);
@@ -86,9 +87,18 @@ CTask<> ILRMgr::LoadMetadataForAOTAssembly()
     }
     std::string appName(Settings::AppHotName);
     std::vector<uint8_t> appImage = co_await loadILRFile(appName, false);
+    RequireCode(appName, appImage);
     auto app = ModuleRuntime::Load(appName, appImage);
     if (!app)
         throw ModuleError(app.error());
+}
+
+// A wrong seed leaves valid padding now and then; the bytes are then no code, and the load stops
+// at this image instead of reading the next ones.
+void ILRMgr::RequireCode(const std::string& name, std::span<const uint8_t> image)
+{
+    if (!ModuleRuntime::IsModuleImage(image))
+        throw std::runtime_error("The hot-fix image " + std::string(Settings::HoxFixBundleDir) + name + " does not decrypt to code");
 }
 
 CTask<std::vector<uint8_t>> ILRMgr::loadILRFile(std::string dllName, bool isPdb)

@@ -79,6 +79,7 @@ private:
     Tasks::CTask<> loadHotFixAssembly();
     Tasks::CTask<> LoadMetadataForAOTAssembly();
     Tasks::CTask<std::vector<uint8_t>> loadILRFile(std::string dllName, bool isPdb);
+    static void RequireCode(const std::string& name, std::span<const uint8_t> image);
     void NotifyLoaded();
     [[noreturn]] static void ThrowNotLoaded(std::string_view call);
 

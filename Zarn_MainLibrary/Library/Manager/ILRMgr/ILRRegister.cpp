@@ -7,11 +7,13 @@
 
 #include "Engine/Core/Delegate.h"
 #include "Engine/Core/UIAction.h"
+#include "Engine/Input/EventData.h"
 #include "Engine/Interpreter/JsonMapperRedirections.h"
 #include "Engine/Tween/TweenDelegates.h"
 #include "Zarn_MainLibrary/Library/Manager/ILRMgr/Adapt_IMessage.h"
 #include "Zarn_MainLibrary/Library/Manager/ILRMgr/IAsyncStateMachineClassInheritanceAdaptor.h"
 #include "Zarn_MainLibrary/Library/Manager/ILRMgr/IDisposableClassInheritanceAdaptor.h"
+#include "Zarn_MainLibrary/Library/UIExtend/EventListener.h"
 #include "Zarn_MainLibrary/Library/Utils/CLog.h"
 
 namespace Zarn {
@@ -24,11 +26,23 @@ namespace {
 using MessageAdaptor = std::shared_ptr<google::protobuf::Adapt_IMessage::Adaptor>;
 using IntPair = std::pair<int32_t, int32_t>;
 using IntObjectPair = std::pair<int32_t, ScriptObject>;
+using Input::AxisEventData;
+using Input::BaseEventData;
+using Input::PointerEventData;
+
+template <class Target>
+struct FunctionOf {
+    using type = Target;
+};
+template <NamedDelegateType Target>
+struct FunctionOf<Target> {
+    using type = typename Target::Function;
+};
 
 // The converter to the delegate kind Target: a new Target holding the domain's delegate,
 // which it casts to its own shape at each call. A delegate of another shape fails at that
 // call, not here.
-template <class Target, class Shape = typename Target::Function>
+template <class Target, class Shape = typename FunctionOf<Target>::type>
 struct ConvertTo;
 template <class Target, class R, class... A>
 struct ConvertTo<Target, std::function<R(A...)>> {
@@ -46,6 +60,9 @@ struct Convertors {
     std::shared_ptr<const DelegateConvertor> uiAction = ConvertTo<UIAction<>>::Make();
     std::shared_ptr<const DelegateConvertor> uiActionInt = ConvertTo<UIAction<int32_t>>::Make();
     std::shared_ptr<const DelegateConvertor> uiActionBool = ConvertTo<UIAction<bool>>::Make();
+    std::shared_ptr<const DelegateConvertor> uiActionBaseData = ConvertTo<UIAction<BaseEventData&>>::Make();
+    std::shared_ptr<const DelegateConvertor> pointerData = ConvertTo<EventListener::PointerDataDelegate>::Make();
+    std::shared_ptr<const DelegateConvertor> axisData = ConvertTo<EventListener::AxisDataDelegate>::Make();
     std::shared_ptr<const DelegateConvertor> tweenCallback = ConvertTo<TweenCallback<>>::Make();
     std::shared_ptr<const DelegateConvertor> objectPredicate = ConvertTo<Predicate<ScriptObject>>::Make();
     std::shared_ptr<const DelegateConvertor> uiActionVector2 = ConvertTo<UIAction<Vector2>>::Make();
@@ -100,6 +117,9 @@ void ILRRegister::InitInterpreter(Domain& appdomain)
     appdomain.RegisterFunctionDelegate<ScriptObject, bool>();
     appdomain.RegisterFunctionDelegate<ScriptObject, std::string>();
     appdomain.RegisterFunctionDelegate<ScriptObject, ScriptObject, int32_t>();
+    appdomain.RegisterMethodDelegate<BaseEventData&>();
+    appdomain.RegisterMethodDelegate<PointerEventData&>();
+    appdomain.RegisterMethodDelegate<AxisEventData&>();
     appdomain.RegisterMethodDelegate<std::string>();
     appdomain.RegisterMethodDelegate<std::string, std::string>();
     appdomain.RegisterMethodDelegate<int32_t, bool>();
@@ -111,6 +131,9 @@ void ILRRegister::InitInterpreter(Domain& appdomain)
     appdomain.RegisterDelegateConvertor<UIAction<>>(c.uiAction);
     appdomain.RegisterDelegateConvertor<UIAction<int32_t>>(c.uiActionInt);
     appdomain.RegisterDelegateConvertor<UIAction<bool>>(c.uiActionBool);
+    appdomain.RegisterDelegateConvertor<UIAction<BaseEventData&>>(c.uiActionBaseData);
+    appdomain.RegisterDelegateConvertor<EventListener::PointerDataDelegate>(c.pointerData);
+    appdomain.RegisterDelegateConvertor<EventListener::AxisDataDelegate>(c.axisData);
     appdomain.RegisterDelegateConvertor<TweenCallback<>>(c.tweenCallback);
     appdomain.RegisterDelegateConvertor<Predicate<ScriptObject>>(c.objectPredicate);
     appdomain.RegisterDelegateConvertor<UIAction<Vector2>>(c.uiActionVector2);

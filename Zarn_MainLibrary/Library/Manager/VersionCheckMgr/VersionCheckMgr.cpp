@@ -94,7 +94,10 @@ Tasks::CTask<> VersionCheckMgr::Check()
 
     // A root of its own: its failure ends in a retry dialog, not in the end of the check.
     RetryValidation(false);
-    co_await RoutineBase::WaitUntil([this] { return isUpdateCheckComplete; });
+    // Named, not a temporary of the await: g++ 12 destroys a lambda made inside a co_await
+    // expression twice.
+    std::function<bool()> updated = [this] { return isUpdateCheckComplete; };
+    co_await RoutineBase::WaitUntil(updated);
 
     SetValue(0, true);
     AppSetupEvent::Step(ESetupStep::UpdateDone);
@@ -214,10 +217,7 @@ Tasks::CTask<> VersionCheckMgr::VersionUpdate(EPlayMode mode, std::optional<std:
     PackageManager::StartOperation(operation);
     // The operation shows its own failures with retry dialogs and is done only once it has
     // finished.
-    // A named condition: this compiler destroys a lambda temporary twice when it is converted
-    // for a coroutine's argument inside a co_await, and this one owns a reference.
-    std::function<bool()> updated = [operation] { return operation->isDone(); };
-    co_await RoutineBase::WaitUntil(updated);
+    co_await Tasks::CTaskExtension::GetAwaiter(operation);
     PackageManager::SetDefaultPackage(PackageManager::GetPackage(std::string(Settings::DefaultPackage)));
     isUpdateCheckComplete = true;
 }

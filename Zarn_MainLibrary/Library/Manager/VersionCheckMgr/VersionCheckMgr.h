@@ -81,7 +81,6 @@ private:
     void RetryValidation(bool onlyRequestServerList);
     // The forced-update dialog's button.
     void ForcedUpdate();
-    bool ScreenAlive() const { return bool(checkUI); }
 };
 
 } // namespace Zarn

@@ -10,6 +10,7 @@
 #include "Zarn_MainLibrary/Library/Manager/UIMgr/CanvasAdaptive.h"
 #include "Zarn_MainLibrary/Library/Manager/UIMgr/UIMgr.h"
 #include "Zarn_MainLibrary/Library/Manager/VersionCheckMgr/VerCheckLang.h"
+#include "Zarn_MainLibrary/Library/UIExtend/ImageSpriteIndex.h"
 #include "Zarn_MainLibrary/Library/Utils/CLog.h"
 #include "Zarn_MainLibrary/Library/Utils/SceneObjectExtension.h"
 #include "Zarn_MainLibrary/Library/Utils/Utils.h"
@@ -64,12 +65,37 @@ void VersionCheckUI::Awake()
         if (self)
             self->btnRepair_Click();
     });
+    if (Zarn::Settings::ChangeLogoType != 0)
+        ChooseLogo();
     for (const char* name : {"img18", "txtAdvice"})
         if (auto child = gameObject().FindChild(name))
             SetVisible(child, false);
     auto labels = btnRepair->gameObject().GetComponentsInChildren<Engine::UI::Text>(true);
     if (!labels.empty())
         VerCheckLang::SetText(labels.front(), VerCheckLang::Repair());
+}
+
+void VersionCheckUI::ChooseLogo()
+{
+    auto logo = gameObject().FindChild("Logo");
+    auto pictures = logo ? logo->GetComponent<ImageSpriteIndex>() : nullptr;
+    if (!pictures || pictures->ImageList.empty())
+        return;
+    int index = 0;
+    switch (Zarn::Settings::ChangeLogoType) {
+    case 1:
+        VerCheckLang::dicVerLang(); // makes the start-up language choice
+        index = static_cast<int>(VerCheckLang::LangType());
+        break;
+    case 2:
+        index = Zarn::Settings::CustomLogoIndex;
+        break;
+    default:
+        break;
+    }
+    if (index < 0 || index >= static_cast<int>(pictures->ImageList.front().Sprites.size()))
+        index = 0;
+    pictures->SetIndex(index);
 }
 
 void VersionCheckUI::Start()
@@ -187,6 +213,7 @@ void ReadVersionCheckUIFields(VersionCheckUI& ui, const nlohmann::json& f)
     ReadField(f, "btnCancelText", ui.btnCancelText, where);
     ReadField(f, "txtVersion", ui.txtVersion, where);
     ReadField(f, "logoCanvasGroup", ui.logoCanvasGroup, where);
+    ReadField(f, "logoAnim", ui.logoAnim, where);
     ReadField(f, "btnRepair", ui.btnRepair, where);
     ReadField(f, "imgBG", ui.imgBG, where);
 }

@@ -14,6 +14,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "Engine/Render/VideoPlayer.h"
 #include "Engine/Scene/Component.h"
 #include "Engine/Scene/Object.h"
 #include "Engine/Scene/SceneObject.h"
@@ -37,6 +38,7 @@ public:
     Engine::Ref<Engine::UI::Text> btnCancelText;
     Engine::Ref<Engine::UI::Text> txtVersion;
     Engine::Ref<Engine::UI::CanvasGroup> logoCanvasGroup;
+    Engine::Ref<Engine::VideoPlayer> logoAnim; // the hot-fix code's; the framework never plays it
     Engine::Ref<Engine::UI::Button> btnRepair;
 
 private:
@@ -67,6 +69,8 @@ private:
     void btnCancel_Click();
     Zarn::Tasks::CTask<> CloseConfirm(std::function<void()> action);
     void btnRepair_Click();
+    // The logo picture by the build's logo rule: the start-up language, a fixed index, or 0.
+    void ChooseLogo();
     // The repair question's confirm: empties the persistent platform folder, then says so in an
     // alert whose button quits.
     void Repair();
