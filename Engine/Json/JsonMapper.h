@@ -213,12 +213,12 @@ std::string ToJson(const T& value)
 #define ZARN_JSON_READ_ONE(field) ::Engine::Json::ReadField(j, #field, r.field, where);
 #define ZARN_JSON_WRITE_ONE(field) j[#field] = ::Engine::Json::WriteValue(r.field);
 #define ZARN_JSON_READER(decl, Type, ...)                                                               \
-    decl void ReadFields(const ::nlohmann::json& j, Type& r, const std::string& where)                 \
+    [[maybe_unused]] decl void ReadFields(const ::nlohmann::json& j, Type& r, const std::string& where)\
     {                                                                                                  \
         NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(ZARN_JSON_READ_ONE, __VA_ARGS__))                     \
     }
 #define ZARN_JSON_WRITER(decl, Type, ...)                                                               \
-    decl void WriteFields(::nlohmann::json& j, const Type& r)                                          \
+    [[maybe_unused]] decl void WriteFields(::nlohmann::json& j, const Type& r)                         \
     {                                                                                                  \
         NLOHMANN_JSON_EXPAND(NLOHMANN_JSON_PASTE(ZARN_JSON_WRITE_ONE, __VA_ARGS__))                    \
     }

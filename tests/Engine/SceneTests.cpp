@@ -65,7 +65,7 @@ TEST_F(SceneTest, LifecycleOrderAcrossFramesAndDestroy)
     EXPECT_EQ(g_calls, (std::vector<std::string>{"r.Update", "r.LateUpdate", "r.OnDisable", "r.OnDestroy"}));
     EXPECT_FALSE(handle);
     EXPECT_TRUE(obj == nullptr);
-    EXPECT_THROW(handle->tag, DestroyedObjectError);
+    EXPECT_THROW((void)handle->tag, DestroyedObjectError);
 }
 
 TEST_F(SceneTest, InactiveObjectsDeferAwakeAndSkipUpdates)

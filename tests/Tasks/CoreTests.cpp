@@ -104,7 +104,6 @@ TEST_F(TaskTest, AwaitedTaskThatFinishesAtOnceStaysDeadInChildrenUntilTheStepEnd
     };
     root = body(&seen, &root);
     int before = Live();
-    CTask<int> childRef;
     rm().Run(root);
     EXPECT_EQ(seen.value, 42);
     EXPECT_TRUE(seen.dead);

@@ -175,6 +175,24 @@ TEST_F(WaitTest, ConditionThatThrowsStopsTheTree)
     EXPECT_EQ(Live(), 0);
 }
 
+// The way game code writes a wait: a condition that owns what it looks at, made inside the await.
+// Each of the condition's copies lets go of it exactly once.
+TEST_F(WaitTest, AConditionMadeInsideTheAwaitReleasesWhatItOwnsOnce)
+{
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
+    GTEST_SKIP() << "g++ 12 destroys a closure made inside a co_await operand twice; the project builds with clang";
+#endif
+    auto owned = std::make_shared<int>(0);
+    auto body = [](std::shared_ptr<int> counter) -> CTask<> {
+        co_await RoutineBase::WaitUntil([counter] { return ++*counter == 2; });
+    };
+    AddHook().onStart = [&] { rm().Run(body(owned)); };
+    Step(4);
+    EXPECT_EQ(*owned, 2);
+    EXPECT_EQ(owned.use_count(), 1);
+    EXPECT_EQ(Live(), 0);
+}
+
 TEST_F(WaitTest, AsyncOperationWaitIsEventDriven)
 {
     bool after = false;

@@ -190,7 +190,7 @@ TEST_F(ArabicTextTest, RightAlignmentOnRequestAndTheAuthoredAlignmentBack)
 
 TEST_F(ArabicTextTest, InputFieldPreviewIsShapedOnlyInArabic)
 {
-    auto makeField = [this](int language) {
+    auto makeField = [](int language) {
         Zarn::PlayerPrefsUtils::SetInt("ELangType", language);
         auto& object = SceneObject::Create("Field");
         object.SetActive(false); // wakes once its fields are set, as a template would
