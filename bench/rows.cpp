@@ -5,8 +5,10 @@
 //           handed to ConfigUtils.ToObject of a registered record (integers, floats, booleans,
 //           texts, an int array and a list of int arrays)
 //
-// over 100,000 rows. Each row shows ns_per_row; the rounds take turns between the two, best
-// round of each, and the last line gives mapped/raw (goal: at most 2).
+// over 100,000 rows. Both open the file without SQLite's connection mutex (one thread reads a
+// configuration table), so the step loop runs at its best. Each row shows ns_per_row; the
+// rounds take turns between the two, best round of each, and the last line gives mapped/raw
+// (goal: at most 2).
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
@@ -72,7 +74,7 @@ struct Raw {
     sqlite3_stmt* query = nullptr;
     explicit Raw(const std::string& path)
     {
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
         sqlite3_prepare_v2(db, "SELECT * FROM Hero", -1, &query, nullptr);
     }
     ~Raw()
@@ -98,7 +100,7 @@ struct Mapped {
     SQLite::Database db;
     SQLite::Statement query;
     std::vector<std::string_view> cells = std::vector<std::string_view>(Columns);
-    explicit Mapped(const std::string& path) : db(path, SQLite::OPEN_READONLY), query(db, "SELECT * FROM Hero") {}
+    explicit Mapped(const std::string& path) : db(path, SQLite::OPEN_READONLY | SQLITE_OPEN_NOMUTEX), query(db, "SELECT * FROM Hero") {}
     long long Pass()
     {
         long long sum = 0;

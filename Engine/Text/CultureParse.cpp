@@ -157,13 +157,16 @@ int64_t ParseCultureInteger(std::string_view original, int64_t min, int64_t max)
     if (text.empty())
         Bad(original, "an integer");
     // Accumulated as a negative number, which reaches the most negative value too.
+    constexpr int64_t lowest = std::numeric_limits<int64_t>::min();
+    constexpr int64_t lowestTenth = lowest / 10;
+    constexpr int lowestLastDigit = -static_cast<int>(lowest % 10);
     int64_t value = 0;
     bool overflow = false;
     for (char c : text) {
         if (!IsDigit(c))
             Bad(original, "an integer");
         int digit = c - '0';
-        if (value < (std::numeric_limits<int64_t>::min() + digit) / 10)
+        if (value < lowestTenth || (value == lowestTenth && digit > lowestLastDigit))
             overflow = true;
         else
             value = value * 10 - digit;
