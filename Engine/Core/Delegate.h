@@ -3,11 +3,14 @@
 // its own, so two kinds with the same signature (a UI action and a tween callback, say) stay
 // apart wherever code picks a conversion by type. Each is a std::function underneath, so every
 // call that takes the bare function takes any kind of that signature.
+#include <any>
 #include <functional>
 #include <type_traits>
 #include <utility>
 
 namespace Engine {
+
+class IAsyncResult;
 
 template <class Tag, class Signature>
 class NamedDelegate;
@@ -43,6 +46,12 @@ struct ComparisonKind {
 struct ThreadStartKind {
     static constexpr const char* name = "Engine.ThreadStart";
 };
+struct EventHandlerKind {
+    static constexpr const char* name = "Engine.EventHandler";
+};
+struct AsyncCallbackKind {
+    static constexpr const char* name = "Engine.AsyncCallback";
+};
 
 template <class T>
 using Predicate = NamedDelegate<PredicateKind, bool(T)>;
@@ -50,5 +59,10 @@ using Predicate = NamedDelegate<PredicateKind, bool(T)>;
 template <class T>
 using Comparison = NamedDelegate<ComparisonKind, int(T, T)>;
 using ThreadStart = NamedDelegate<ThreadStartKind, void()>;
+// A handler of an event raised by `sender` (any object, or none) with the arguments `e`.
+template <class EventArgs>
+using EventHandler = NamedDelegate<EventHandlerKind, void(std::any sender, EventArgs& e)>;
+// What runs when an asynchronous operation completes, handed the operation's result handle.
+using AsyncCallback = NamedDelegate<AsyncCallbackKind, void(IAsyncResult&)>;
 
 } // namespace Engine

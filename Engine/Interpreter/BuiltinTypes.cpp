@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "Engine/Core/IAsyncResult.h"
 #include "Engine/Core/IAsyncStateMachine.h"
 #include "Engine/Core/IDisposable.h"
 #include "Engine/Input/EventData.h"
 #include "Engine/Interpreter/NativeTypeBuilder.h"
+#include "Engine/Net/SocketAsyncEventArgs.h"
 #include "Engine/Protobuf/IMessage.h"
 #include "Engine/Text/TextValue.h"
 
@@ -119,6 +121,20 @@ const bool registered = [] {
         .Base<BaseEventData>()
         .Field("moveVector", &AxisEventData::moveVector)
         .Field("moveDir", &AxisEventData::moveDir)
+        .Register();
+
+    NativeTypeBuilder<IAsyncResult>("Engine.IAsyncResult")
+        .Interface()
+        .Method("IsCompleted", +[](IAsyncResult& result) { return result.IsCompleted(); })
+        .Method("AsyncState", +[](IAsyncResult& result) { return result.AsyncState(); })
+        .Method("CompletedSynchronously", +[](IAsyncResult& result) { return result.CompletedSynchronously(); })
+        .Register();
+    using Net::SocketAsyncEventArgs;
+    NativeTypeBuilder<SocketAsyncEventArgs>("Engine.Net.SocketAsyncEventArgs")
+        .Field("socketError", &SocketAsyncEventArgs::socketError)
+        .Field("bytesTransferred", &SocketAsyncEventArgs::bytesTransferred)
+        .Field("buffer", &SocketAsyncEventArgs::buffer)
+        .Field("userToken", &SocketAsyncEventArgs::userToken)
         .Register();
     return true;
 }();

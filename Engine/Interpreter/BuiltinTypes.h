@@ -10,6 +10,9 @@
 //   "Engine.Input.PointerEventData"   the base's, and the fields pointerId, position, delta,
 //       pressPosition, scrollDelta, button, clickCount, eligibleForClick, dragging
 //   "Engine.Input.AxisEventData"      the base's, and the fields moveVector, moveDir
+//   "Engine.IAsyncResult"             IsCompleted, AsyncState, CompletedSynchronously
+//   "Engine.Net.SocketAsyncEventArgs" the fields socketError (its number), bytesTransferred,
+//       buffer (a Lua string), userToken
 // A stream that meets a malformed message raises InterpreterError.
 #include <typeinfo>
 

@@ -162,12 +162,18 @@ struct StackTraits<T> {
     static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
 };
 
-// Enumerations are their numbers.
+// Enumerations are their numbers, named as script code names compiled types (with dots).
 template <class T>
     requires std::is_enum_v<T>
 struct StackTraits<T> {
     using Number = std::underlying_type_t<T>;
-    static std::string Name() { return Detail::NativeTypeName(typeid(T)); }
+    static std::string Name()
+    {
+        std::string name = Detail::NativeTypeName(typeid(T));
+        for (size_t at = name.find("::"); at != std::string::npos; at = name.find("::", at))
+            name.replace(at, 2, ".");
+        return name;
+    }
     static T Read(lua_State* L, int i) { return static_cast<T>(StackTraits<Number>::Read(L, i)); }
     static void Push(lua_State* L, T v) { StackTraits<Number>::Push(L, static_cast<Number>(v)); }
 };

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/IAsyncResult.h"
 #include "Engine/Core/UIAction.h"
 #include "Engine/Interpreter/NativeTypeBuilder.h"
+#include "Engine/Net/SocketAsyncEventArgs.h"
 #include "Engine/Tween/TweenDelegates.h"
 #include "InterpreterSupport.h"
 #include "Zarn_MainLibrary/Library/Manager/ILRMgr/Adapt_IMessage.h"
@@ -116,8 +118,13 @@ const std::vector<std::string> kRegistrationOrder = {
     "converter Engine.UIAction (Action<String>)",
     "converter Engine.Comparison (Func<ScriptInstance, ScriptInstance, Int32>)",
     "converter Engine.Predicate (Func<google.protobuf.Adapt_IMessage.Adaptor, Boolean>)",
+    "adapter Action<Object, Engine.Net.SocketAsyncEventArgs>",
+    "converter Engine.EventHandler (Action<Object, Engine.Net.SocketAsyncEventArgs>)",
+    "adapter Action<Engine.IAsyncResult>",
+    "converter Engine.AsyncCallback (Action<Engine.IAsyncResult>)",
     "converter Engine.ThreadStart (Action)",
     "adapter Action<Byte[]>",
+    "adapter Action<Engine.Net.SocketError>",
     "redirection Zarn.CLog.LogStackTrace",
     "redirection Zarn.CLog.ErrorStackTrace",
     "adaptor Engine.Protobuf.IMessage",
@@ -132,7 +139,7 @@ TEST(ILRRegister, RegistersEverythingInOrderAgainForEachCallWithConvertersMadeOn
     ILRRegister().InitInterpreter(*first);
     EXPECT_EQ(first->log, kRegistrationOrder);
     auto converters = first->convertors;
-    EXPECT_EQ(converters.size(), 20u);
+    EXPECT_EQ(converters.size(), 22u);
 
     // Again on the same domain and on another: everything again, with the same converters.
     ILRRegister().InitInterpreter(*first);
@@ -361,4 +368,59 @@ TEST(ILRRegister, EventDataDelegatesReachScriptCodeWithTheEventLentForTheCall)
 
     auto wrong = Evaluate<EventListener::PointerDataDelegate>(*domain, "Delegate('Action<Engine.Input.AxisEventData>', onMove)");
     EXPECT_THROW(wrong(press), InvalidCastError);
+}
+
+TEST(ILRRegister, SocketDelegatesReachScriptCodeWithTheirArgumentsLentForTheCall)
+{
+    using Engine::Net::SocketAsyncEventArgs;
+    using Engine::Net::SocketError;
+    auto domain = RegisteredDomain();
+    RunScript(*domain, R"(
+        function onCompleted(sender, e)
+          completed = { sender = sender, error = e.socketError, bytes = e.bytesTransferred,
+                        buffer = e.buffer, token = e.userToken }
+          kept = e
+        end
+        function onResult(result)
+          finished = { done = result:IsCompleted(), state = result:AsyncState(),
+                       sync = result:CompletedSynchronously(), kind = tostring(result) }
+        end
+        function onError(code) failed = code end
+    )");
+
+    SocketAsyncEventArgs received;
+    received.socketError = SocketError::ConnectionReset;
+    received.bytesTransferred = 3;
+    received.buffer = {'a', 0, 'b'};
+    received.userToken = int32_t{7};
+    auto completed = Evaluate<EventHandler<SocketAsyncEventArgs>>(*domain, "onCompleted");
+    completed(std::string("listener"), received);
+    EXPECT_EQ(Evaluate<std::string>(*domain, "completed.sender"), "listener");
+    EXPECT_EQ(Evaluate<int>(*domain, "completed.error"), 10054);
+    EXPECT_EQ(Evaluate<int>(*domain, "completed.bytes"), 3);
+    EXPECT_EQ(Evaluate<std::string>(*domain, "completed.buffer"), std::string("a\0b", 3));
+    EXPECT_EQ(Evaluate<int>(*domain, "completed.token"), 7);
+    EXPECT_FALSE(domain->Run("return kept.bytesTransferred").ok()) << "the arguments were lent for the call only";
+    completed(std::any(), received);
+    EXPECT_TRUE(Evaluate<bool>(*domain, "completed.sender == nil"));
+
+    struct Finished final : IAsyncResult {
+        bool IsCompleted() const override { return true; }
+        std::any AsyncState() const override { return std::string("state"); }
+        bool CompletedSynchronously() const override { return false; }
+    } finished;
+    Evaluate<AsyncCallback>(*domain, "onResult")(finished);
+    EXPECT_TRUE(Evaluate<bool>(*domain, "finished.done"));
+    EXPECT_EQ(Evaluate<std::string>(*domain, "finished.state"), "state");
+    EXPECT_FALSE(Evaluate<bool>(*domain, "finished.sync"));
+    EXPECT_EQ(Evaluate<std::string>(*domain, "finished.kind"), "Engine.IAsyncResult");
+
+    // The error-code shape has no converter: compiled code takes the adapter's delegate.
+    Evaluate<std::function<void(SocketError)>>(*domain, "onError")(SocketError::TimedOut);
+    EXPECT_EQ(Evaluate<int>(*domain, "failed"), 10060);
+
+    auto wrongHandler = Evaluate<EventHandler<SocketAsyncEventArgs>>(*domain, "Delegate('Action<Engine.IAsyncResult>', onResult)");
+    EXPECT_THROW(wrongHandler(std::any(), received), InvalidCastError);
+    auto wrongCallback = Evaluate<AsyncCallback>(*domain, "Delegate('Action<Engine.Net.SocketError>', onError)");
+    EXPECT_THROW(wrongCallback(finished), InvalidCastError);
 }

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "Engine/Core/Delegate.h"
+#include "Engine/Core/IAsyncResult.h"
 #include "Engine/Core/UIAction.h"
 #include "Engine/Input/EventData.h"
 #include "Engine/Interpreter/JsonMapperRedirections.h"
+#include "Engine/Net/SocketAsyncEventArgs.h"
 #include "Engine/Tween/TweenDelegates.h"
 #include "Zarn_MainLibrary/Library/Manager/ILRMgr/Adapt_IMessage.h"
 #include "Zarn_MainLibrary/Library/Manager/ILRMgr/IAsyncStateMachineClassInheritanceAdaptor.h"
@@ -29,6 +31,8 @@ using IntObjectPair = std::pair<int32_t, ScriptObject>;
 using Input::AxisEventData;
 using Input::BaseEventData;
 using Input::PointerEventData;
+using Net::SocketAsyncEventArgs;
+using Net::SocketError;
 
 template <class Target>
 struct FunctionOf {
@@ -76,6 +80,8 @@ struct Convertors {
     std::shared_ptr<const DelegateConvertor> uiActionText = ConvertTo<UIAction<std::string>>::Make();
     std::shared_ptr<const DelegateConvertor> objectComparison = ConvertTo<Comparison<ScriptObject>>::Make();
     std::shared_ptr<const DelegateConvertor> messagePredicate = ConvertTo<Predicate<MessageAdaptor>>::Make();
+    std::shared_ptr<const DelegateConvertor> socketEventHandler = ConvertTo<EventHandler<SocketAsyncEventArgs>>::Make();
+    std::shared_ptr<const DelegateConvertor> asyncCallback = ConvertTo<AsyncCallback>::Make();
     std::shared_ptr<const DelegateConvertor> threadStart = ConvertTo<ThreadStart>::Make();
 };
 
@@ -147,8 +153,13 @@ void ILRRegister::InitInterpreter(Domain& appdomain)
     appdomain.RegisterDelegateConvertor<UIAction<std::string>>(c.uiActionText);
     appdomain.RegisterDelegateConvertor<Comparison<ScriptObject>>(c.objectComparison);
     appdomain.RegisterDelegateConvertor<Predicate<MessageAdaptor>>(c.messagePredicate);
+    appdomain.RegisterMethodDelegate<std::any, SocketAsyncEventArgs&>();
+    appdomain.RegisterDelegateConvertor<EventHandler<SocketAsyncEventArgs>>(c.socketEventHandler);
+    appdomain.RegisterMethodDelegate<IAsyncResult&>();
+    appdomain.RegisterDelegateConvertor<AsyncCallback>(c.asyncCallback);
     appdomain.RegisterDelegateConvertor<ThreadStart>(c.threadStart);
     appdomain.RegisterMethodDelegate<std::vector<uint8_t>>();
+    appdomain.RegisterMethodDelegate<SocketError>();
 
     CLog::RegisterInterpreterRedirection(appdomain);
 
