@@ -5,16 +5,8 @@ foreach(variant 0 1 2)
   target_link_libraries(hotfix_test_module_${variant} PRIVATE zarn)
   add_dependencies(test_HotFix hotfix_test_module_${variant})
 endforeach()
-target_compile_definitions(test_HotFix PRIVATE
-  ZARN_TEST_MODULE_DIR="$<TARGET_FILE_DIR:hotfix_test_module_0>")
 
 # The host's tests pack the sample modules with zarn-pack and serve them in-process.
-target_link_libraries(test_HotFix PRIVATE zarnserve)
-add_dependencies(test_HotFix zarn-pack ZarnHot AppHot)
-target_compile_definitions(test_HotFix PRIVATE
-  ZARN_PACK_EXE="$<TARGET_FILE:zarn-pack>"
-  ZARN_SAMPLE_IMAGES="${ZARN_SAMPLE_IMAGES}"
-  ZARN_DEV_SIGNING_KEY="${ZARN_DEV_SIGNING_KEY}")
-# The sample game's "Start" reads its tables: the database the build makes from them.
-add_dependencies(test_HotFix sample-config)
-target_compile_definitions(test_HotFix PRIVATE ZARN_SAMPLE_CONFIG="${ZARN_SAMPLE_CONFIG}")
+zarn_test_with_sample_game(test_HotFix)
+add_dependencies(test_HotFix zarn-pack)
+target_compile_definitions(test_HotFix PRIVATE ZARN_PACK_EXE="$<TARGET_FILE:zarn-pack>")
