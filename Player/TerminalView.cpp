@@ -303,14 +303,15 @@ void TerminalView::Changes(const StartupScreen& now)
     }
     if (now.shown != shown_.shown)
         Line("screen", now.shown ? "up" : "gone");
-    if (now.title != shown_.title)
+    // A screen that goes takes its texts with it: nothing more to say of them.
+    if (now.shown && now.title != shown_.title)
         Line("screen", "title \"" + OneLine(now.title) + "\"");
     // The bar in tenths, as a bar of ten cells shows it: a move is a few lines, not one a frame.
     if (int p = Percent(now.progress) / 10 * 10; now.shown && p != shownPercent_) {
         Line("screen", fmt::format("bar {}%", p));
         shownPercent_ = p;
     }
-    if (now.version != shown_.version)
+    if (now.shown && now.version != shown_.version)
         Line("screen", "version \"" + now.version + "\"");
     if (newDialog)
         Line("dialog", DialogLine(*now.dialog));
