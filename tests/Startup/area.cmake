@@ -12,3 +12,6 @@ add_test(NAME RunCommandRoads COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/run-roads.s
 set_tests_properties(RunCommandRoads PROPERTIES TIMEOUT 300)
 add_test(NAME RunCommandStop COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/run-stop.sh ${PROJECT_BINARY_DIR})
 set_tests_properties(RunCommandStop PROPERTIES TIMEOUT 180)
+# The start-up against nginx serving the packed content as static files (skipped without nginx).
+add_test(NAME NginxRoad COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/nginx-road.sh ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR})
+set_tests_properties(NginxRoad PROPERTIES TIMEOUT 180 SKIP_RETURN_CODE 77)

@@ -17,6 +17,7 @@ fail() {
   failures=$((failures + 1))
 }
 
+cd "$root" || exit 1
 # Help and option checks: command, expected status, expected first line of the output.
 while IFS='|' read -r command status first; do
   out=$(eval "$command" 2>&1)
@@ -36,7 +37,6 @@ bash scripts/play "$build" --help|0|usage: scripts/play BUILD-DIR [options] [pla
 bash scripts/play "$build" --bogus|2|scripts/play: unrecognized option '--bogus'
 bash scripts/play|2|scripts/play: missing the build folder
 TABLE
-cd "$root" || exit 1
 out=$(bash scripts/run --bogus 2>&1)
 [ "$out" = "scripts/run: unrecognized option '--bogus'
 Try 'scripts/run --help'." ] || fail "the refusal of --bogus: $out"
