@@ -56,12 +56,16 @@ void Session::Answer(const StartupScreen& screen)
         dialogOpenSince_ = now;
     if (answered_ || now - *dialogOpenSince_ < options_.answerAfter)
         return;
-    auto button = StartupScreen::DialogButton(options_.answer);
-    if (!button)
-        button = StartupScreen::DialogButton(StartupScreen::ConfirmButton);
+    std::string name = options_.answer;
+    auto button = StartupScreen::DialogButton(name);
+    if (!button) {
+        name = std::string(StartupScreen::ConfirmButton);
+        button = StartupScreen::DialogButton(name);
+    }
     if (!button)
         return;
     answered_ = true;
+    lastButton_ = name;
     std::string label = options_.answer;
     for (auto&& text : button->gameObject().GetComponentsInChildren<Engine::UI::Text>()) {
         label = text->text();
@@ -93,7 +97,7 @@ void Session::PlayBackKey()
 Session::End Session::CheckEnd() const
 {
     if (Engine::Runtime::I().quitting())
-        return End::Quit;
+        return QuitRoad(entry_ && entry_->IsStarted(), backKey_ == 2, lastButton_);
     if (!Engine::Device::openedURLs().empty())
         return End::LeftForURL;
     if (options_.frameLimit > 0 && frames_ >= options_.frameLimit)
@@ -104,11 +108,25 @@ Session::End Session::CheckEnd() const
     return End::Running;
 }
 
+Session::End Session::QuitRoad(bool started, bool backKeyPressed, std::string_view lastButton)
+{
+    if (started)
+        return backKeyPressed ? End::Played : End::Quit;
+    if (lastButton == StartupScreen::CancelButton)
+        return End::Declined;
+    if (lastButton == StartupScreen::ConfirmButton)
+        return End::QuitByDialog;
+    return End::Quit;
+}
+
 const char* Session::Describe(End end)
 {
     switch (end) {
     case End::Running: return "running";
-    case End::Quit: return "the game quit";
+    case End::Played: return "the game played and the back key quit it";
+    case End::Declined: return "the download was declined and the game quit";
+    case End::QuitByDialog: return "a dialog's button quit the application before the game started";
+    case End::Quit: return "the application quit";
     case End::LeftForURL: return "the application opened an address and left the game";
     case End::FrameLimit: return "stopped at the frame limit";
     case End::TimeLimit: return "stopped at the time limit";

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "App/Main.h"
 #include "Engine/Scene/Object.h"
@@ -30,7 +31,18 @@ struct SessionOptions {
 
 class Session {
 public:
-    enum class End { Running, Quit, LeftForURL, FrameLimit, TimeLimit };
+    // How a run ended. The application quits by one of several roads, which the player tells
+    // apart for its last line.
+    enum class End {
+        Running,
+        Played,         // the game started and the back key quit it
+        Declined,       // before the game started, the player answered a question with cancel
+        QuitByDialog,   // before the game started, a dialog's confirm button quit
+        Quit,           // any other quit
+        LeftForURL,
+        FrameLimit,
+        TimeLimit,
+    };
 
     explicit Session(SessionOptions options);
 
@@ -44,6 +56,11 @@ public:
     const Engine::Ref<ZarnApp::Main>& entry() const { return entry_; }
     // The text of an end, for the player's last line.
     static const char* Describe(End end);
+    // The road of a quit: whether the game had started, whether the back key had been pressed
+    // and released, and the name of the last dialog button pressed (empty: none).
+    static End QuitRoad(bool started, bool backKeyPressed, std::string_view lastButton);
+    // The run reached its end: the application quit or left for an address.
+    static bool Finished(End end) { return end != End::Running && end != End::FrameLimit && end != End::TimeLimit; }
 
     // Told what the screen shows after every frame, and of every button the player presses.
     std::function<void(const StartupScreen&)> onFrame;
@@ -62,6 +79,7 @@ private:
     std::chrono::steady_clock::time_point nextFrame_;
     std::optional<float> dialogOpenSince_;
     bool answered_ = false;
+    std::string lastButton_;
     std::optional<float> playingSince_;
     int backKey_ = 0;   // 0 not yet, 1 down, 2 released
 };

@@ -55,8 +55,10 @@ the player:
   --seconds S         stop after S seconds (default 120)
   --fps N             frames a second (default 60; 0: as fast as they go)
   --step S            every frame lasts S seconds of frame time (default: the clock)
-  --view KIND         live (a terminal's default), plain (one line per change,
-                      the default otherwise) or none
+  --view KIND         live (the default on a terminal that moves its cursor),
+                      plain (one line per change with its frame and time, the
+                      default otherwise: a pipe, a file, TERM=dumb) or none;
+                      NO_COLOR set to a non-empty text turns colour off
 exit status: 0 when the game quit or the application left for an address, 3 when a
 limit stopped it, 2 for bad options, 1 when the player could not run.
 )";
@@ -202,8 +204,11 @@ int main(int argc, char** argv)
         if (auto problem = Take(o, arg, argv[++i]))
             return Usage(*problem);
     }
-    if (o.view.empty())
-        o.view = ::isatty(STDOUT_FILENO) ? "live" : "plain";
+    auto style = Player::TerminalView::StyleFor(::isatty(STDOUT_FILENO), std::getenv("TERM"), std::getenv("NO_COLOR"));
+    if (o.view == "live")
+        style.mode = Player::TerminalView::Mode::Live;
+    else if (o.view == "plain")
+        style.mode = Player::TerminalView::Mode::Plain;
 
     auto folder = ExecutableFolder();
     auto profile = Engine::DeviceProfile::ForDataFolder(o.data.empty() ? (folder / "device-data").string() : o.data);
@@ -218,11 +223,12 @@ int main(int argc, char** argv)
 
     std::unique_ptr<Player::TerminalView> view;
     if (o.view != "none")
-        view = std::make_unique<Player::TerminalView>(
-            stdout, o.view == "live" ? Player::TerminalView::Mode::Live : Player::TerminalView::Mode::Plain);
+        view = std::make_unique<Player::TerminalView>(stdout, style);
     Player::Session session(o.session);
     if (view) {
-        session.onFrame = [&](const Player::StartupScreen& screen) { view->Frame(screen); };
+        session.onFrame = [&](const Player::StartupScreen& screen) {
+            view->Frame(screen, {session.frames(), Engine::Time::unscaledTime()});
+        };
         session.onPressed = [&](const std::string& label) { view->Pressed(label); };
     }
 
@@ -256,5 +262,5 @@ int main(int argc, char** argv)
         view->Say(last);
     else
         Engine::Log::Info("player: " + last);
-    return end == Player::Session::End::Quit || end == Player::Session::End::LeftForURL ? 0 : 3;
+    return Player::Session::Finished(end) ? 0 : 3;
 }

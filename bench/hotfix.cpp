@@ -23,6 +23,7 @@
 #include "App/AOTGenericReferences.h"
 #include "App/AppSetting.h"
 #include "Engine/Core/Log.h"
+#include "Engine/Device.h"
 #include "Engine/Modules/ImageSignature.h"
 #include "Engine/Modules/MetadataRuntime.h"
 #include "Engine/Packages/PackageBuilder.h"
@@ -81,6 +82,9 @@ bool LoadSampleGame(const fs::path& dir)
     }
     PackageBuilder::Build(o);
 
+    // The phone's folders in the benchmark's own folder: the host writes its debug switch to
+    // the preferences, and the default folder is the working folder.
+    Engine::Device::SetProfile(Engine::DeviceProfile::ForDataFolder((dir / "device").string()));
     PackageManager::Settings settings;
     settings.persistentRoot = dir / "persistent";
     settings.streamingRoot = dir / "streaming";

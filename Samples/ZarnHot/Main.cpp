@@ -2,7 +2,7 @@
 // "Update" every frame), "ZarnHot.ILRMainCall" (back key, focus, quit, language lookups) and
 // "ZarnHot.CLog" (the game's own log switch). The game reaches the framework through the app's
 // manager registry: its tables through the configuration store, its screens through the UI
-// manager.
+// manager, the start-up screen through the start-up check manager, which it closes.
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -15,6 +15,7 @@
 #include "Zarn_MainLibrary/Library/Manager/ILRMgr/ILRMgr.h"
 #include "Zarn_MainLibrary/Library/Manager/SqliteMgr/SqliteMgr.h"
 #include "Zarn_MainLibrary/Library/Manager/UIMgr/UIMgr.h"
+#include "Zarn_MainLibrary/Library/Manager/VersionCheckMgr/VersionCheckMgr.h"
 #include "Zarn_MainLibrary/Library/Utils/CLog.h"
 #include "Zarn_MainLibrary/Library/Utils/ConfigUtils.h"
 #include "Zarn_MainLibrary/Library/Utils/Utils.h"
@@ -68,7 +69,8 @@ void SetText(const Engine::Ref<Engine::SceneObject>& screen, const char* child, 
     label->setText(text);
 }
 
-// The home screen: the heroes of the table, opened with a scale-in.
+// The home screen: the heroes of the table, opened with a scale-in. Once it is up, the
+// start-up screen beneath it has done its work and is closed.
 Zarn::Tasks::CTask<> OpenHome(std::vector<std::shared_ptr<HeroConfig>> heroes)
 {
     auto screen = co_await ZarnApp::Mgr::UI->LoadUI("UIHome", "UIMain");
@@ -80,6 +82,10 @@ Zarn::Tasks::CTask<> OpenHome(std::vector<std::shared_ptr<HeroConfig>> heroes)
     SetText(screen, "txtHint", ILRMainCall::GetLang("home_hint", -1));
     co_await ZarnApp::Mgr::UI->UIAnim(screen, Zarn::EUIAnim::ScaleIn);
     CLog::Log("UIHome open");
+    if (auto startup = ZarnApp::Mgr::VersionCheck) {
+        co_await startup->Close();
+        CLog::Log("VersionCheckUI closed");
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // without its profile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -38,7 +39,8 @@ TEST_F(RoadTest, TheRoadRunsItsStepsInOrderAndStartsTheGameOnceThenASecondLaunch
         1u);
     const int downloaded = BundleRequests();
     EXPECT_GT(downloaded, 0);
-    // The game mapped its table and opened its screen; the start-up screen stays beneath it.
+    // The game mapped its table and opened its screen; the start-up screen is still beneath it,
+    // and the game closes it: the bar fills, the screen fades and leaves the canvas.
     ASSERT_TRUE(Until([&] { return log->Contains("[ZarnHot] UIHome open"); }));
     EXPECT_NE(HomeText("txtHeroes").find("2 Bree: Archer of the north, 3 skills, 1 upgrades"), std::string::npos);
     auto screen = Player::StartupScreen::Read();
@@ -46,6 +48,15 @@ TEST_F(RoadTest, TheRoadRunsItsStepsInOrderAndStartsTheGameOnceThenASecondLaunch
     EXPECT_EQ(screen.title, VerCheckLang::InitRes());
     EXPECT_EQ(screen.version, "1.0.0");
     EXPECT_FALSE(screen.dialog);
+    float fullest = 0;
+    ASSERT_TRUE(Until([&] {
+        auto now = Player::StartupScreen::Read();
+        fullest = std::max(fullest, now.progress);
+        return !now.shown;
+    })) << Logged();
+    EXPECT_EQ(fullest, 1.0f);
+    EXPECT_EQ(Lines("[ZarnHot] VersionCheckUI closed"), 1u);
+    EXPECT_FALSE(Zarn::VersionCheckMgr::I) << "closing disposes the start-up check manager";
     // Every frame reaches the game's Update.
     const int frames = GameFrames();
     TestSupport::RunFrames(3);
