@@ -55,7 +55,7 @@ std::vector<uint8_t> ReadBytes(const fs::path& path)
 std::string Signed(std::vector<uint8_t> bytes, const std::string& name, const Engine::Modules::SigningKey& key)
 {
     bytes = *Zarn::MD5Utils::EncryptDES(std::optional(std::move(bytes)), Zarn::ContentKeys::HotFixSeed());
-    auto image = Engine::Modules::ImageSignature::Sign(bytes, name, key);
+    auto image = Engine::Modules::ImageSignature::Sign(bytes, name, 1, key);
     return {image.begin(), image.end()};
 }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include <nettle/eddsa.h>
 
@@ -15,20 +16,25 @@ namespace Engine::Modules {
 namespace {
 
 constexpr uint8_t Magic[4] = {'Z', 'S', 'I', 'G'};
-constexpr uint8_t Format = 1;
-constexpr std::string_view Context = "zarn signed image 1";
+constexpr uint8_t Format = 2;
+constexpr std::string_view Context = "zarn signed image 2";
+constexpr size_t ReleaseAt = 8;
+constexpr size_t SignatureAt = 12;
 
 static_assert(ED25519_KEY_SIZE == 32 && ED25519_SIGNATURE_SIZE == 64);
 
-// What the signature covers: the context, the name and a zero byte, then the payload.
-std::vector<uint8_t> Message(std::span<const uint8_t> payload, std::string_view name)
+// What the signature covers: the context, the name and a zero byte, the release as the
+// envelope holds it, then the payload.
+std::vector<uint8_t> Message(std::span<const uint8_t> payload, std::string_view name, const uint8_t* release)
 {
-    std::vector<uint8_t> message(Context.size() + 1 + name.size() + 1 + payload.size());
+    std::vector<uint8_t> message(Context.size() + 1 + name.size() + 1 + 4 + payload.size());
     uint8_t* at = message.data();
     std::memcpy(at, Context.data(), Context.size());
     at += Context.size() + 1;
     std::memcpy(at, name.data(), name.size());
     at += name.size() + 1;
+    std::memcpy(at, release, 4);
+    at += 4;
     if (!payload.empty())
         std::memcpy(at, payload.data(), payload.size());
     return message;
@@ -47,30 +53,40 @@ int HexDigit(char c)
 
 } // namespace
 
-std::vector<uint8_t> ImageSignature::Sign(std::span<const uint8_t> payload, std::string_view name, const SigningKey& key)
+std::vector<uint8_t> ImageSignature::Sign(std::span<const uint8_t> payload, std::string_view name, uint32_t release,
+    const SigningKey& key)
 {
-    VerifyKey pub = PublicKeyOf(key);
-    auto message = Message(payload, name);
+    if (release > MaxRelease)
+        throw std::invalid_argument("a release is at most " + std::to_string(MaxRelease));
     std::vector<uint8_t> image(HeaderSize);
     std::memcpy(image.data(), Magic, sizeof Magic);
     image[4] = Format;
-    ed25519_sha512_sign(pub.data(), key.data(), message.size(), message.data(), image.data() + 8);
+    for (size_t i = 0; i < 4; ++i)
+        image[ReleaseAt + i] = static_cast<uint8_t>(release >> (8 * i));
+    VerifyKey pub = PublicKeyOf(key);
+    auto message = Message(payload, name, image.data() + ReleaseAt);
+    ed25519_sha512_sign(pub.data(), key.data(), message.size(), message.data(), image.data() + SignatureAt);
     image.insert(image.end(), payload.begin(), payload.end());
     return image;
 }
 
-Result<std::span<const uint8_t>> ImageSignature::Open(std::span<const uint8_t> image, std::string_view name,
-    const VerifyKey& key)
+Result<OpenedImage> ImageSignature::Open(std::span<const uint8_t> image, std::string_view name, const VerifyKey& key)
 {
     if (image.size() < HeaderSize || std::memcmp(image.data(), Magic, sizeof Magic) != 0)
         return Fail("the image is not signed");
     if (image[4] != Format || image[5] || image[6] || image[7])
         return Fail("the image's signature is of an unknown format");
-    auto payload = image.subspan(HeaderSize);
-    auto message = Message(payload, name);
-    if (!ed25519_sha512_verify(key.data(), message.size(), message.data(), image.data() + 8))
+    OpenedImage opened;
+    opened.payload = image.subspan(HeaderSize);
+    auto message = Message(opened.payload, name, image.data() + ReleaseAt);
+    if (!ed25519_sha512_verify(key.data(), message.size(), message.data(), image.data() + SignatureAt))
         return Fail("the image's signature does not verify (the image was changed, or signed with another key)");
-    return payload;
+    // Read only now that the signature has vouched for it.
+    for (size_t i = 0; i < 4; ++i)
+        opened.release |= static_cast<uint32_t>(image[ReleaseAt + i]) << (8 * i);
+    if (opened.release > MaxRelease)
+        return Fail("the image's release is out of range");
+    return opened;
 }
 
 VerifyKey ImageSignature::PublicKeyOf(const SigningKey& key)

@@ -23,24 +23,19 @@ class ConfigStep final : public PackStep {
 public:
     std::string_view Name() const override { return "config"; }
 
-    std::string Usage() const override
+    std::vector<ZarnTool::Option> Options() const override
     {
-        return "  --config FILE     the configuration tables (an SQLite database), packed into " +
-               std::string(Zarn::SqliteMgr::ConfigLocation) + "\n";
+        return {{"config", "FILE",
+            "the configuration tables (an SQLite database), packed into " + std::string(Zarn::SqliteMgr::ConfigLocation)}};
     }
 
-    bool TakeOption(std::string_view option, const std::string& value) override
-    {
-        if (option != "--config")
-            return false;
-        file_ = value;
-        return true;
-    }
+    void TakeOption(std::string_view, const std::string& value) override { file_ = value; }
 
     void Run(Engine::Packages::PackageBuildOptions& build) override
     {
         if (!file_)
             return;
+        RequireFile(*file_, "the configuration file");
         auto bytes = Engine::IO::ReadFile(*file_);
         if (!bytes)
             throw std::runtime_error(bytes.error());

@@ -1,12 +1,15 @@
 // The hot-fix step: the game's code images and the ahead-of-time metadata images, encrypted
-// with the build's hot-fix seed (all but the plain symbol images) and signed, as assets under
-// the hot-fix folder of the content.
+// with the build's hot-fix seed (all but the plain symbol images) and signed with the release
+// number given, as assets under the hot-fix folder of the content.
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "App/AOTGenericReferences.h"
 #include "Engine/IO/FileReader.h"
@@ -48,34 +51,45 @@ class HotFixStep final : public PackStep {
 public:
     std::string_view Name() const override { return "hotfix"; }
 
-    std::string Usage() const override
+    std::vector<ZarnTool::Option> Options() const override
     {
-        return "  --hotfix DIR      hot-fix images (ZarnHot, ZarnHot_pdb, AppHot): encrypted (not the _pdb symbol\n"
-               "                    images) and signed into Data/ILR/, with one metadata image per ahead-of-time\n"
-               "                    assembly\n"
-               "  --sign-key FILE   private key of the signatures (default: the build's development key)\n";
+        return {
+            {"hotfix", "DIR",
+                "hot-fix images (ZarnHot, ZarnHot_pdb, AppHot): encrypted (not the _pdb symbol\n"
+                "images) and signed into Data/ILR/, with one metadata image per ahead-of-time\n"
+                "assembly"},
+            {"release", "N",
+                "release number signed into every hot-fix image (0 to " + std::to_string(ImageSignature::MaxRelease) +
+                    "; needed\nwith --hotfix): a device refuses images older than the newest it has loaded"},
+            {"sign-key", "FILE", "private key of the signatures (default: the build's development key)"},
+        };
     }
 
-    bool TakeOption(std::string_view option, const std::string& value) override
+    void TakeOption(std::string_view option, const std::string& value) override
     {
-        if (option == "--hotfix")
+        if (option == "hotfix")
             folder_ = value;
-        else if (option == "--sign-key")
-            keyFile_ = value;
+        else if (option == "release")
+            release_ = ParseRelease(value);
         else
-            return false;
-        return true;
+            keyFile_ = value;
     }
 
     void Run(Engine::Packages::PackageBuildOptions& build) override
     {
         if (!folder_)
             return;
+        if (!release_)
+            throw std::runtime_error("--hotfix needs --release N, the release number the images are signed with");
+        RequireFolder(*folder_, "the hot-fix folder");
         auto key = LoadKey();
         std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(*folder_))
-            if (entry.is_regular_file())
-                files.push_back(entry.path());
+        std::error_code ec;
+        for (fs::directory_iterator it(*folder_, ec), end; !ec && it != end; it.increment(ec))
+            if (it->is_regular_file())
+                files.push_back(it->path());
+        if (ec)
+            throw std::runtime_error("cannot list the hot-fix folder " + folder_->string() + ": " + ec.message());
         std::sort(files.begin(), files.end());
         if (files.empty())
             throw std::runtime_error("no hot-fix images in " + folder_->string());
@@ -100,6 +114,7 @@ private:
         if (path.empty())
             throw std::runtime_error("no signing key: this build verifies with a given public key, so pass "
                                      "its private key with --sign-key");
+        RequireFile(path, "the signing key file");
         auto key = ImageSignature::FromHex(ReadFile(path));
         if (!key)
             throw std::runtime_error(path + ": " + key.error());
@@ -117,12 +132,24 @@ private:
                 throw std::runtime_error("cannot encrypt the hot-fix image " + name);
             bytes = std::move(*encrypted);
         }
-        auto image = ImageSignature::Sign(bytes, name, key);
+        auto image = ImageSignature::Sign(bytes, name, *release_, key);
         build.generated.push_back({std::string(Zarn::Settings::HoxFixBundleDir) + name + ".bytes",
             std::string(image.begin(), image.end())});
     }
 
+    // Digits only, no sign: "-1" or "+1" are no release numbers.
+    static uint32_t ParseRelease(const std::string& text)
+    {
+        uint32_t value = 0;
+        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || error != std::errc() || end != text.data() + text.size() || value > ImageSignature::MaxRelease)
+            throw std::invalid_argument("--release takes a whole number from 0 to " +
+                                        std::to_string(ImageSignature::MaxRelease) + ", not '" + text + "'");
+        return value;
+    }
+
     std::optional<fs::path> folder_;
+    std::optional<uint32_t> release_;
     std::optional<fs::path> keyFile_;
 };
 

@@ -1,6 +1,7 @@
 // zarn-keygen: the development signing key of a build that was given no public key.
 //
 //   zarn-keygen KEY_FILE PUBLIC_KEY_INCLUDE
+//   zarn-keygen --help | --version
 //
 // Makes a new private key in KEY_FILE (readable by its owner only) unless the file holds one
 // already, and writes its public key as the 32 bytes of a C initializer to
@@ -18,11 +19,24 @@
 
 #include "Engine/IO/FileReader.h"
 #include "Engine/Modules/ImageSignature.h"
+#include "Tools/zarn-pack/CommandLine.h"
 
 namespace fs = std::filesystem;
 using Engine::Modules::ImageSignature;
 
 namespace {
+
+constexpr std::string_view Tool = "zarn-keygen";
+
+std::string Usage(const std::vector<ZarnTool::Option>& options)
+{
+    return "usage: zarn-keygen KEY_FILE PUBLIC_KEY_INCLUDE\n\n"
+           "Makes a new private signing key in KEY_FILE (readable by its owner only) unless the file\n"
+           "holds one already, and writes its public key to PUBLIC_KEY_INCLUDE as the 32 bytes of a\n"
+           "C initializer.\n\n"
+           "Options:\n" +
+           ZarnTool::FormatOptions(options);
+}
 
 void WriteKeyFile(const fs::path& path, const std::string& text)
 {
@@ -43,12 +57,14 @@ void WriteKeyFile(const fs::path& path, const std::string& text)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fputs("usage: zarn-keygen KEY_FILE PUBLIC_KEY_INCLUDE\n", stderr);
-        return 2;
-    }
+    auto options = ZarnTool::CommonOptions();
+    int status = ZarnTool::ReadOptions(argc, argv, Tool, options, Usage(options), [](size_t, const std::string&) {});
+    if (status >= 0)
+        return status;
+    if (argc - optind != 2)
+        return ZarnTool::UsageError(Tool, "KEY_FILE and PUBLIC_KEY_INCLUDE are needed");
     try {
-        fs::path keyFile = argv[1], include = argv[2];
+        fs::path keyFile = argv[optind], include = argv[optind + 1];
         Engine::Modules::SigningKey key;
         if (fs::exists(keyFile)) {
             auto text = Engine::IO::ReadFile(keyFile);

@@ -2,12 +2,14 @@
 // One content step of zarn-pack. Steps run in order before the package is built; each reads
 // its own command-line options and adds what it makes (a compressed database, signed images)
 // to the build as generated assets.
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Engine/Packages/PackageBuilder.h"
+#include "Tools/zarn-pack/CommandLine.h"
 
 namespace ZarnPack {
 
@@ -15,11 +17,13 @@ class PackStep {
 public:
     virtual ~PackStep() = default;
     virtual std::string_view Name() const = 0;
-    // The usage lines of the step's options.
-    virtual std::string Usage() const = 0;
-    // Whether the option (with its value) is one of the step's; it keeps what it needs.
-    virtual bool TakeOption(std::string_view option, const std::string& value) = 0;
-    // Adds to the build; throws std::runtime_error with the reason when it cannot.
+    // The step's options, for the command line and its usage.
+    virtual std::vector<ZarnTool::Option> Options() const = 0;
+    // Keeps the value of one of the step's options; throws std::invalid_argument for a value
+    // the option cannot take.
+    virtual void TakeOption(std::string_view option, const std::string& value) = 0;
+    // Adds to the build; throws std::runtime_error with the reason when it cannot. Nothing is
+    // written before every step has run.
     virtual void Run(Engine::Packages::PackageBuildOptions& build) = 0;
 };
 
@@ -28,5 +32,10 @@ std::unique_ptr<PackStep> MakeHotFixStep();
 
 // Every step, in the order they run.
 std::vector<std::unique_ptr<PackStep>> MakeSteps();
+
+// Throw std::runtime_error naming `what` ("the hot-fix folder") and the path when the path is
+// not an existing folder, or not an existing file.
+void RequireFolder(const std::filesystem::path& path, std::string_view what);
+void RequireFile(const std::filesystem::path& path, std::string_view what);
 
 } // namespace ZarnPack

@@ -1,6 +1,11 @@
+#include <stdexcept>
+#include <system_error>
+
 #include "Tools/zarn-pack/PackStep.h"
 
 namespace ZarnPack {
+
+namespace fs = std::filesystem;
 
 std::vector<std::unique_ptr<PackStep>> MakeSteps()
 {
@@ -10,5 +15,26 @@ std::vector<std::unique_ptr<PackStep>> MakeSteps()
     steps.push_back(MakeHotFixStep());
     return steps;
 }
+
+namespace {
+
+void Require(const fs::path& path, std::string_view what, fs::file_type type, std::string_view kind)
+{
+    std::error_code ec;
+    auto status = fs::status(path, ec);
+    std::string named = std::string(what) + " " + path.string();
+    if (status.type() == fs::file_type::not_found)
+        throw std::runtime_error(named + " does not exist");
+    if (ec)
+        throw std::runtime_error("cannot reach " + named + ": " + ec.message());
+    if (status.type() != type)
+        throw std::runtime_error(named + " is not a " + std::string(kind));
+}
+
+} // namespace
+
+void RequireFolder(const fs::path& path, std::string_view what) { Require(path, what, fs::file_type::directory, "folder"); }
+
+void RequireFile(const fs::path& path, std::string_view what) { Require(path, what, fs::file_type::regular, "file"); }
 
 } // namespace ZarnPack

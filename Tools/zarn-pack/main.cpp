@@ -1,75 +1,110 @@
 // zarn-pack: builds a content package from a source folder.
 //
-//   zarn-pack --source DIR --out DIR [--package NAME] [--version TEXT]
+//   zarn-pack --source DIR --out DIR [--package NAME] [--package-version TEXT]
 //             [--streaming DIR] [--builtin-tag TAG]... [step options]
 //
 // Writes <out>/<package>/ (version file, manifest with its hash, bundles named by content
 // hash) and, with --streaming, the built-in copy under <streaming>/BuiltinFiles/<package>/.
+// `zarn-pack --help` lists every option.
 #include <cstdio>
 #include <exception>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 
 #include <fmt/format.h>
 
 #include "Engine/Packages/PackageBuilder.h"
+#include "Tools/zarn-pack/CommandLine.h"
 #include "Tools/zarn-pack/PackStep.h"
 
 namespace {
 
-int Usage(const std::vector<std::unique_ptr<ZarnPack::PackStep>>& steps)
+constexpr std::string_view Tool = "zarn-pack";
+namespace fs = std::filesystem;
+using Engine::Packages::PackageFiles;
+
+// The package's own options, in the order the usage lists them.
+enum PackageOption { Source, Out, Package, PackageVersion, Streaming, BuiltinTag };
+
+std::vector<ZarnTool::Option> PackageOptions()
 {
-    std::string text = "usage: zarn-pack --source DIR --out DIR [--package NAME] [--version TEXT]\n"
-                       "                 [--streaming DIR] [--builtin-tag TAG]...\n";
-    for (const auto& step : steps)
-        text += step->Usage();
-    std::fputs(text.c_str(), stderr);
-    return 2;
+    std::string builtin = std::string(PackageFiles::BuiltinFolder) + "/<package>/";
+    return {
+        {"source", "DIR", "the package's source folder (with its package.json)"},
+        {"out", "DIR", "the server folder: the package goes to <out>/<package>/"},
+        {"package", "NAME", "the package name (default: package.json's)"},
+        {"package-version", "TEXT", "the content version (default: package.json's)"},
+        {"streaming", "DIR", "also write the built-in copy, under <streaming>/" + builtin},
+        {"builtin-tag", "TAG", "only bundles with this tag go into the built-in copy (repeat for\nmore tags; default: every bundle)"},
+    };
 }
+
+std::string Usage(const std::vector<ZarnTool::Option>& options)
+{
+    return "usage: zarn-pack --source DIR --out DIR [options]\n\n"
+           "Builds a content package: the version file, the manifest with its hash and the bundles,\n"
+           "named by their content hash, under <out>/<package>/.\n\n"
+           "Options:\n" +
+           ZarnTool::FormatOptions(options);
+}
+
+// Who takes an option of the whole list: a step, by the option's name; none for the package's
+// own options and the common ones.
+struct Owner {
+    ZarnPack::PackStep* step = nullptr;
+    std::string name;
+};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     auto steps = ZarnPack::MakeSteps();
-    Engine::Packages::PackageBuildOptions options;
-    bool haveSource = false, haveOut = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (i + 1 >= argc)
-            return Usage(steps);
-        std::string value = argv[++i];
-        if (arg == "--source") {
-            options.source = value;
-            haveSource = true;
-        } else if (arg == "--out") {
-            options.output = value;
-            haveOut = true;
-        } else if (arg == "--package") {
-            options.packageName = value;
-        } else if (arg == "--version") {
-            options.version = value;
-        } else if (arg == "--streaming") {
-            options.streaming = value;
-        } else if (arg == "--builtin-tag") {
-            options.builtinTags.push_back(value);
-        } else {
-            bool taken = false;
-            for (auto& step : steps)
-                if (step->TakeOption(arg, value)) {
-                    taken = true;
-                    break;
-                }
-            if (!taken)
-                return Usage(steps);
+    auto options = PackageOptions();
+    std::vector<Owner> owners(options.size());
+    for (auto& step : steps)
+        for (auto& option : step->Options()) {
+            owners.push_back({step.get(), option.name});
+            options.push_back(std::move(option));
         }
+    for (auto& option : ZarnTool::CommonOptions()) {
+        owners.emplace_back();
+        options.push_back(std::move(option));
     }
+
+    Engine::Packages::PackageBuildOptions build;
+    bool haveSource = false, haveOut = false;
+    int status = ZarnTool::ReadOptions(argc, argv, Tool, options, Usage(options), [&](size_t index, const std::string& value) {
+        if (owners[index].step) {
+            owners[index].step->TakeOption(owners[index].name, value);
+            return;
+        }
+        switch (index) {
+        case Source: build.source = value; haveSource = true; break;
+        case Out: build.output = value; haveOut = true; break;
+        case Package: build.packageName = value; break;
+        case PackageVersion: build.version = value; break;
+        case Streaming: build.streaming = value; break;
+        case BuiltinTag: build.builtinTags.push_back(value); break;
+        }
+    });
+    if (status >= 0)
+        return status;
+    if (optind < argc)
+        return ZarnTool::UsageError(Tool, fmt::format("unexpected argument '{}'", argv[optind]));
     if (!haveSource || !haveOut)
-        return Usage(steps);
+        return ZarnTool::UsageError(Tool, "--source and --out are needed");
     try {
+        ZarnPack::RequireFolder(build.source, "the source folder");
+        // The built-in copy's folder is made when missing, but it cannot be a file.
+        std::error_code ec;
+        if (build.streaming && fs::exists(*build.streaming, ec))
+            ZarnPack::RequireFolder(*build.streaming, "the streaming folder");
         for (auto& step : steps)
-            step->Run(options);
-        auto result = Engine::Packages::PackageBuilder::Build(options);
+            step->Run(build);
+        auto result = Engine::Packages::PackageBuilder::Build(build);
         fmt::print("zarn-pack: {} {}: {} bundles, {} assets, {} bytes in {}\n", result.manifest.packageName,
             result.manifest.packageVersion, result.manifest.bundles.size(), result.manifest.assets.size(),
             result.totalBytes, result.packageFolder.string());

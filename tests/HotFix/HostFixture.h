@@ -62,27 +62,35 @@ inline Engine::Modules::SigningKey DevKey()
 
 // A signed image as zarn-pack makes it, with the hooks the fault cases need.
 inline std::string SignedImage(const std::vector<uint8_t>& plain, const std::string& name, bool encrypt,
-    int32_t seed = Zarn::ContentKeys::HotFixSeed(), std::optional<Engine::Modules::SigningKey> key = {})
+    int32_t seed = Zarn::ContentKeys::HotFixSeed(), std::optional<Engine::Modules::SigningKey> key = {},
+    uint32_t release = 1)
 {
     std::vector<uint8_t> bytes = plain;
     if (encrypt)
         bytes = *Zarn::MD5Utils::EncryptDES(std::optional(bytes), seed);
-    auto image = ImageSignature::Sign(bytes, name, key ? *key : DevKey());
+    auto image = ImageSignature::Sign(bytes, name, release, key ? *key : DevKey());
     return {image.begin(), image.end()};
 }
 
-// Every image of the sample game, signed: name -> stored bytes.
-inline std::map<std::string, std::string> SampleImages()
+// The metadata image of an entry of the ahead-of-time list, signed.
+inline std::string SignedMetadata(std::string_view entry, int32_t seed = Zarn::ContentKeys::HotFixSeed(),
+    uint32_t release = 1)
+{
+    std::string name = std::filesystem::path(entry).stem().string();
+    return SignedImage(Engine::Modules::MetadataImage::Make(entry), name, true, seed, {}, release);
+}
+
+// Every image of the sample game, signed with one release: name -> stored bytes.
+inline std::map<std::string, std::string> SampleImages(uint32_t release = 1)
 {
     std::filesystem::path dir(ZARN_SAMPLE_IMAGES);
+    auto seed = Zarn::ContentKeys::HotFixSeed();
     std::map<std::string, std::string> images;
-    images["ZarnHot"] = SignedImage(ReadBytes(dir / "ZarnHot"), "ZarnHot", true);
-    images["ZarnHot_pdb"] = SignedImage(ReadBytes(dir / "ZarnHot_pdb"), "ZarnHot_pdb", false);
-    images["AppHot"] = SignedImage(ReadBytes(dir / "AppHot"), "AppHot", true);
-    for (std::string_view entry : ZarnApp::AOTGenericReferences::PatchedAOTAssemblyList) {
-        std::string name = std::filesystem::path(entry).stem().string();
-        images[name] = SignedImage(Engine::Modules::MetadataImage::Make(entry), name, true);
-    }
+    images["ZarnHot"] = SignedImage(ReadBytes(dir / "ZarnHot"), "ZarnHot", true, seed, {}, release);
+    images["ZarnHot_pdb"] = SignedImage(ReadBytes(dir / "ZarnHot_pdb"), "ZarnHot_pdb", false, seed, {}, release);
+    images["AppHot"] = SignedImage(ReadBytes(dir / "AppHot"), "AppHot", true, seed, {}, release);
+    for (std::string_view entry : ZarnApp::AOTGenericReferences::PatchedAOTAssemblyList)
+        images[std::filesystem::path(entry).stem().string()] = SignedMetadata(entry, seed, release);
     return images;
 }
 

@@ -39,7 +39,7 @@ TEST_F(HostTest, TheSampleGamePackedSignedAndServedLoadsFromMemory)
     // modules and the metadata images beside the UI templates and tables; the content server
     // serves the package, and the update brings it to the device.
     ASSERT_EQ(RunTool({ZARN_PACK_EXE, "--source", ZARN_SOURCE_DIR "/Samples/Content", "--out", (dir / "server").string(),
-                  "--config", ZARN_SAMPLE_CONFIG, "--hotfix", ZARN_SAMPLE_IMAGES}),
+                  "--config", ZARN_SAMPLE_CONFIG, "--hotfix", ZARN_SAMPLE_IMAGES, "--release", "1"}),
         0);
     Serve();
     auto package = UpdateHost();
@@ -128,6 +128,8 @@ TEST_F(HostTest, ImagesThatMustNotRunStopTheLoadBeforeAnythingOfThemRuns)
     flipped[flipped.size() / 2] ^= 0x01;
     std::string flippedMeta = good["Base.Core.Extensions"];
     flippedMeta.back() ^= 0x80;
+    std::string raisedRelease = good["ZarnHot"];
+    raisedRelease[8] ^= 0x02;   // release 1 becomes 3; the signature was made over 1
     std::string unsignedImage = *Zarn::MD5Utils::EncryptDES(std::optional<std::string>(std::string(64, 'x')), Zarn::ContentKeys::HotFixSeed());
     const Case cases[] = {
         {"a flipped byte", "ZarnHot", flipped, "Data/ILR/ZarnHot: the image's signature does not verify"},
@@ -140,11 +142,18 @@ TEST_F(HostTest, ImagesThatMustNotRunStopTheLoadBeforeAnythingOfThemRuns)
             "Data/ILR/ZarnHot: the image's signature does not verify"},
         {"another name", "AppHot", SignedImage(plain("AppHot"), "ZarnHot", true),
             "Data/ILR/AppHot: the image's signature does not verify"},
+        {"a raised release", "ZarnHot", raisedRelease, "Data/ILR/ZarnHot: the image's signature does not verify"},
+        // Code that does not decrypt ends the load; only metadata images are let through.
         {"a wrong seed", "ZarnHot", SignedImage(plain("ZarnHot"), "ZarnHot", true, 87654321),
             "The hot-fix image Data/ILR/ZarnHot does not decrypt"},
+        {"a wrong seed for AppHot", "AppHot", SignedImage(plain("AppHot"), "AppHot", true, 87654321),
+            "The hot-fix image Data/ILR/AppHot does not decrypt"},
         // What a wrong seed gives when its padding happens to read as valid.
         {"bytes that decrypt but are no code", "ZarnHot", SignedImage(std::vector<uint8_t>(4096, 0x78), "ZarnHot", true),
             "The hot-fix image Data/ILR/ZarnHot does not decrypt to code"},
+        {"AppHot bytes that decrypt but are no code", "AppHot",
+            SignedImage(std::vector<uint8_t>(4096, 0x78), "AppHot", true),
+            "The hot-fix image Data/ILR/AppHot does not decrypt to code"},
         // Missing images along the read order: each stops the reads right there.
         {"missing code", "ZarnHot", "", "The hot-fix image Data/ILR/ZarnHot is not in the content"},
         {"missing symbols", "ZarnHot_pdb", "", "The hot-fix image Data/ILR/ZarnHot_pdb is not in the content", true},
@@ -179,6 +188,80 @@ TEST_F(HostTest, ImagesThatMustNotRunStopTheLoadBeforeAnythingOfThemRuns)
         if (std::string(c.error).find("no type") != std::string::npos)
             failing = order.end() - 1;   // the code itself was read; binding its entry failed
         EXPECT_EQ(run.reads, std::vector<std::string>(order.begin(), failing + 1));
+    }
+}
+
+TEST_F(HostTest, AMetadataImageThatDoesNotDecryptIsLoggedAndTheLoadGoesOn)
+{
+    const auto& list = ZarnApp::AOTGenericReferences::PatchedAOTAssemblyList;
+    std::string entry(list[2]);
+    auto images = SampleImages();
+    images[std::filesystem::path(entry).stem().string()] = SignedMetadata(entry, 87654321);
+    BuildOffline(images);
+    FreshManagers();
+    auto run = Load();
+    // The start task went on to "Start".
+    ASSERT_TRUE(run.done) << (run.exceptions.empty() ? "not finished" : run.exceptions[0]);
+    EXPECT_TRUE(host->IsLoaded());
+    EXPECT_EQ(run.reads, ReadOrder(false));   // on to AppHot and the code
+    // The cipher's error, then the runtime's answer to no image; the other images are accepted.
+    std::vector<std::string> said;
+    for (const auto& e : lines)
+        if (e.type == Engine::LogType::Error || e.text.starts_with("LoadMetadataForAOTAssembly:"))
+            said.push_back(e.text);
+    auto expected = MetadataLines();
+    expected[2] = "LoadMetadataForAOTAssembly:" + entry + ". mode:SuperSet ret:BadImage";
+    expected.insert(expected.begin() + 2, "DES: padding is invalid and cannot be removed");
+    EXPECT_EQ(said, expected);
+}
+
+TEST_F(HostTest, AnImageOlderThanTheNewestLoadedIsRefusedAndTheNewestIsKept)
+{
+    const auto& list = ZarnApp::AOTGenericReferences::PatchedAOTAssemblyList;
+    std::string lastMetadata = std::filesystem::path(list.back()).stem().string();
+    struct Case {
+        const char* what;
+        std::optional<int32_t> stored;   // the newest release loaded before; none: a fresh install
+        uint32_t release;                // of every image
+        std::optional<uint32_t> olderMetadata;   // the last metadata image's own release
+        const char* error;               // empty: it loads
+        int32_t storedAfter;
+    };
+    const Case cases[] = {
+        {"a fresh install takes release 0", std::nullopt, 0, std::nullopt, "", 0},
+        {"a fresh install takes any release", std::nullopt, ImageSignature::MaxRelease, std::nullopt, "",
+            static_cast<int32_t>(ImageSignature::MaxRelease)},
+        {"the same release again", 5, 5, std::nullopt, "", 5},
+        {"a newer release", 5, 6, std::nullopt, "", 6},
+        {"an older release", 5, 4, std::nullopt,
+            "The hot-fix image Data/ILR/ZarnHot is of release 4, older than release 5, the newest this device has loaded",
+            5},
+        {"one older image in a newer set", 5, 6, 4, "is of release 4, older than release 5", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        auto images = SampleImages(c.release);
+        if (c.olderMetadata)
+            images[lastMetadata] = SignedMetadata(list.back(), Zarn::ContentKeys::HotFixSeed(), *c.olderMetadata);
+        BuildOffline(images);
+        if (c.stored)
+            Engine::PlayerPrefs::SetInt(ILRMgr::ReleasePreference, *c.stored);
+        FreshManagers();
+        auto run = Load();
+        EXPECT_EQ(run.done, *c.error == 0);
+        EXPECT_EQ(host->IsLoaded(), *c.error == 0);
+        if (*c.error) {
+            ASSERT_EQ(run.exceptions.size(), 1u);
+            EXPECT_NE(run.exceptions[0].find(c.error), std::string::npos) << run.exceptions[0];
+            // Refused as it is read: nothing after it, and no code of the set.
+            auto order = ReadOrder(false);
+            auto refused = std::find(order.begin(), order.end(),
+                "Data/ILR/" + (c.olderMetadata ? lastMetadata : std::string("ZarnHot")));
+            EXPECT_EQ(run.reads, std::vector<std::string>(order.begin(), refused + 1));
+        }
+        EXPECT_EQ(Engine::PlayerPrefs::GetInt(ILRMgr::ReleasePreference, -1), c.storedAfter);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Zarn_MainLibrary/Library/Manager/ILRMgr/ILRMgr.h"
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -45,8 +46,11 @@ CTask<> ILRMgr::Initialize() { co_await loadHotFixAssembly(); }
 CTask<> ILRMgr::loadHotFixAssembly()
 {
     bool isDebug = getIsDebug();
+    int32_t stored = Engine::PlayerPrefs::GetInt(ReleasePreference, -1);
+    newestLoaded = stored >= 0 ? std::optional<uint32_t>(static_cast<uint32_t>(stored)) : std::nullopt;
+    loadRelease = 0;
     std::string mainName(Settings::HotFixName);
-    std::vector<uint8_t> image = co_await loadILRFile(mainName, false);
+    auto image = co_await loadILRFile(mainName, false);
     RequireCode(mainName, image);
     std::optional<std::vector<uint8_t>> symbols;
     if (isDebug)
@@ -56,7 +60,7 @@ CTask<> ILRMgr::loadHotFixAssembly()
     std::optional<std::span<const uint8_t>> symbolImage;
     if (symbols)
         symbolImage = std::span<const uint8_t>(*symbols);
-    auto loaded = ModuleRuntime::Load(mainName, image, symbolImage);
+    auto loaded = ModuleRuntime::Load(mainName, *image, symbolImage);
     if (!loaded)
         throw ModuleError(loaded.error());
     assembly = loaded.value();
@@ -70,6 +74,7 @@ CTask<> ILRMgr::loadHotFixAssembly()
     updateDelegate = update->Bind<void, float>();
 
     SetIsDebug(isDebug);
+    StoreRelease();
     NotifyLoaded();
 }
 
@@ -80,28 +85,34 @@ CTask<> ILRMgr::LoadMetadataForAOTAssembly()
         throw std::logic_error("Settings.AOTAssemblyNames has no list of assemblies");
     auto names = *Settings::AOTAssemblyNames;
     for (const std::string& entry : names) {
-        std::vector<uint8_t> metadata = co_await loadILRFile(WithoutLastExtension(entry), false);
-        auto ret = Engine::Modules::MetadataRuntime::I().LoadMetadataForAOTAssembly(metadata, mode);
+        // An image that did not decrypt has already logged why; the runtime gets nothing for
+        // it and answers so.
+        auto metadata = co_await loadILRFile(WithoutLastExtension(entry), false);
+        auto supplied = metadata ? std::span<const uint8_t>(*metadata) : std::span<const uint8_t>();
+        auto ret = Engine::Modules::MetadataRuntime::I().LoadMetadataForAOTAssembly(supplied, mode);
         CLog::Log(Engine::Text::Format("LoadMetadataForAOTAssembly:{0}. mode:{1} ret:{2}", entry,
             Engine::Modules::MetadataModeName(mode), Engine::Modules::MetadataResultName(ret)));
     }
     std::string appName(Settings::AppHotName);
-    std::vector<uint8_t> appImage = co_await loadILRFile(appName, false);
-    RequireCode(appName, appImage);
-    auto app = ModuleRuntime::Load(appName, appImage);
+    auto appImage = co_await loadILRFile(appName, false);
+    auto app = ModuleRuntime::Load(appName, RequireCode(appName, appImage));
     if (!app)
         throw ModuleError(app.error());
 }
 
-// A wrong seed leaves valid padding now and then; the bytes are then no code, and the load stops
-// at this image instead of reading the next ones.
-void ILRMgr::RequireCode(const std::string& name, std::span<const uint8_t> image)
+// Code that does not decrypt cannot load: the load stops at it. A wrong seed leaves valid
+// padding now and then; the bytes are then no code, and the load stops all the same.
+const std::vector<uint8_t>& ILRMgr::RequireCode(const std::string& name, const std::optional<std::vector<uint8_t>>& image)
 {
-    if (!ModuleRuntime::IsModuleImage(image))
-        throw std::runtime_error("The hot-fix image " + std::string(Settings::HoxFixBundleDir) + name + " does not decrypt to code");
+    std::string location = std::string(Settings::HoxFixBundleDir) + name;
+    if (!image)
+        throw std::runtime_error("The hot-fix image " + location + " does not decrypt");
+    if (!ModuleRuntime::IsModuleImage(*image))
+        throw std::runtime_error("The hot-fix image " + location + " does not decrypt to code");
+    return *image;
 }
 
-CTask<std::vector<uint8_t>> ILRMgr::loadILRFile(std::string dllName, bool isPdb)
+CTask<std::optional<std::vector<uint8_t>>> ILRMgr::loadILRFile(std::string dllName, bool isPdb)
 {
     std::string name = dllName + (isPdb ? std::string(SymbolSuffix) : std::string());
     std::string location = std::string(Settings::HoxFixBundleDir) + name;
@@ -112,19 +123,35 @@ CTask<std::vector<uint8_t>> ILRMgr::loadILRFile(std::string dllName, bool isPdb)
     asset.reset();
     AssetbundleMgr::I->UnloadAssetBundle(location, 0, 1);
 
-    // Nothing reads a byte of the image before its signature is checked.
-    auto payload = Engine::Modules::ImageSignature::Open(bytes, name, ContentKeys::HotFixPublicKey());
-    if (!payload)
-        throw std::runtime_error("The hot-fix image " + location + ": " + payload.error());
-    std::vector<uint8_t> out(payload->begin(), payload->end());
-    if (!isPdb) {
-        auto plain = MD5Utils::DecryptDES(std::optional<MD5Utils::Bytes>(std::move(out)), ILRKey);
-        // An image that does not decrypt is no image: the load stops here.
-        if (!plain)
-            throw std::runtime_error("The hot-fix image " + location + " does not decrypt");
-        out = std::move(*plain);
-    }
-    co_return out;
+    // Nothing reads a byte of the image before its signature is checked; its release is the
+    // first thing read after that.
+    auto opened = Engine::Modules::ImageSignature::Open(bytes, name, ContentKeys::HotFixPublicKey());
+    if (!opened)
+        throw std::runtime_error("The hot-fix image " + location + ": " + opened.error());
+    RequireRelease(location, opened->release);
+    std::vector<uint8_t> out(opened->payload.begin(), opened->payload.end());
+    if (isPdb)
+        co_return out;
+    // DecryptDES logs why an image does not decrypt; the caller decides what none means.
+    co_return MD5Utils::DecryptDES(std::optional<MD5Utils::Bytes>(std::move(out)), ILRKey);
+}
+
+void ILRMgr::RequireRelease(const std::string& location, uint32_t release)
+{
+    if (newestLoaded && release < *newestLoaded)
+        throw std::runtime_error(Engine::Text::Format(
+            "The hot-fix image {0} is of release {1}, older than release {2}, the newest this device has loaded",
+            location, release, *newestLoaded));
+    loadRelease = std::max(loadRelease, release);
+}
+
+// Once the whole set has loaded, its release is the floor for every later load.
+void ILRMgr::StoreRelease()
+{
+    if (newestLoaded && loadRelease <= *newestLoaded)
+        return;
+    PlayerPrefsUtils::SetInt(ReleasePreference, static_cast<int32_t>(loadRelease));
+    newestLoaded = loadRelease;
 }
 
 void ILRMgr::StartMain() { Invoke(HotFixMainClass, "Start"); }

@@ -1,17 +1,20 @@
 #pragma once
 // The hot-fix host: loads the game's code from the content and is afterwards the one door
 // through which the framework calls it, by type and method name. The load reads the signed
-// images through asset access, checks each signature before anything else reads the image,
-// decrypts the code and metadata images, supplies the six metadata images to the metadata
-// runtime, loads AppHot and then ZarnHot from memory, binds "ZarnHot.Main.Update" and applies
-// the stored debug switch.
+// images through asset access, checks each signature and then its release before anything
+// else reads the image, decrypts the code and metadata images, supplies the six metadata
+// images to the metadata runtime, loads AppHot and then ZarnHot from memory, binds
+// "ZarnHot.Main.Update", applies the stored debug switch and records the release it ran.
 //
 // Everything runs on the main thread. An error in the load ends the load task (and so the
-// start task above it); nothing of a failing image runs and no later image is read.
+// start task above it); nothing of a failing image runs and no later image is read. A
+// metadata image that does not decrypt is no such error: the metadata runtime is handed
+// nothing for it, and its answer is logged like any other.
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +38,10 @@ public:
     static const int32_t ILRKey;
     // The preference that holds the debug switch: 1 is debug mode, anything else normal.
     static constexpr std::string_view DebugPreference = "Reporter_msglog";
+    // The preference that holds the newest release of the hot-fix images this device has
+    // loaded; absent on a fresh install. An image of an older release is refused, so whoever
+    // serves the content cannot roll the game's code back to an older release.
+    static constexpr std::string_view ReleasePreference = "HotFixRelease";
 
 private:
     std::string HotFixClass;
@@ -78,13 +85,20 @@ private:
     void InitializeInterpreter(bool isDebug) { SetIsDebug(isDebug); }
     Tasks::CTask<> loadHotFixAssembly();
     Tasks::CTask<> LoadMetadataForAOTAssembly();
-    Tasks::CTask<std::vector<uint8_t>> loadILRFile(std::string dllName, bool isPdb);
-    static void RequireCode(const std::string& name, std::span<const uint8_t> image);
+    // The image's bytes; none when it does not decrypt.
+    Tasks::CTask<std::optional<std::vector<uint8_t>>> loadILRFile(std::string dllName, bool isPdb);
+    static const std::vector<uint8_t>& RequireCode(const std::string& name, const std::optional<std::vector<uint8_t>>& image);
+    void RequireRelease(const std::string& location, uint32_t release);
+    void StoreRelease();
     void NotifyLoaded();
     [[noreturn]] static void ThrowNotLoaded(std::string_view call);
 
     std::vector<std::pair<uint64_t, std::function<void()>>> loadedListeners;
     uint64_t nextListenerToken = 1;
+    // The newest release loaded before this load (none on a fresh install), and the newest
+    // release among the images this load has read.
+    std::optional<uint32_t> newestLoaded;
+    uint32_t loadRelease = 0;
 };
 
 } // namespace Zarn
