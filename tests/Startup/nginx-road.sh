@@ -142,8 +142,9 @@ old=$(bundles)
 cp -r "$source_dir/Samples/Content" "$work/content"
 echo >> "$work/content/UI/UIHome.prefab"
 rm -rf "$work/www/DefaultPackage"
-"$build/Tools/zarn-pack/zarn-pack" --source "$work/content" --out "$work/www" --version 1.0.1 \
-  --config "$build/Samples/Config.db" --hotfix "$build/Samples/hotfix" > "$work/pack.out" 2>&1 ||
+release=$(sed -n 's/^ZARN_HOTFIX_RELEASE:[A-Z]*=//p' "$build/CMakeCache.txt")
+"$build/Tools/zarn-pack/zarn-pack" --source "$work/content" --out "$work/www" --package-version 1.0.1 \
+  --config "$build/Samples/Config.db" --hotfix "$build/Samples/hotfix" --release "${release:-1}" > "$work/pack.out" 2>&1 ||
   fail "zarn-pack: $(cat "$work/pack.out")"
 changed=$(comm -13 <(echo "$old") <(bundles))
 [ "$(wc -l <<<"$changed")" = 1 ] && [ -n "$changed" ] || fail "the new version changed these bundles, not one:
