@@ -22,11 +22,9 @@ finish() {
 }
 trap finish EXIT
 
-export CC=${CC:-clang} CXX=${CXX:-clang++}
-cmake -S "$here" -B "$work/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" "$@" >/dev/null
-cmake --build "$work/build" -j"${ZARN_JOBS:-4}" >/dev/null
-
-# The server writes its port on its first line.
+# The server comes first: the game's build names its address in the build profile. It serves
+# the folder the build packs into and writes its port on its first line.
+mkdir -p "$work/build/server"
 replies="$work/versions.json"
 echo '{}' > "$replies"
 "$prefix/bin/zarn-serve" --versions "$replies" "$work/build/server" > "$work/serve.out" 2>&1 &
@@ -50,7 +48,11 @@ cat > "$replies" <<JSON
   "ApkState": 0, "ResURL": "$url", "AppDownloadURL": "", "ServState": 0, "LoginUrl": ""}}
 JSON
 
-"$work/build/consumer-host" --data "$work/device" --server "$url" --seconds 60 > "$work/host.out" 2>&1 &
+export CC=${CC:-clang} CXX=${CXX:-clang++}
+cmake -S "$here" -B "$work/build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" -DGAME_SERVER_URL="$url" "$@" >/dev/null
+cmake --build "$work/build" -j"${ZARN_JOBS:-4}" >/dev/null
+
+"$work/build/consumer-host" --data "$work/device" --seconds 60 > "$work/host.out" 2>&1 &
 host=$!
 pids+=("$host")
 started=0

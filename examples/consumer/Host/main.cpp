@@ -3,10 +3,10 @@
 // ZarnApp::Main, which starts the framework: start-up screen, version request, content update,
 // tables, then the game's hot-fix code) and steps frames until the game quits.
 //
-//   consumer-host --data FOLDER [--server URL] [--seconds S]
+//   consumer-host --data FOLDER [--seconds S]
 //
-// --server replaces the server address of the build profile's selected item ("/" at the end);
-// the run stops after S seconds (default 60) if the game has not quit by then.
+// The version server is the one the build profile among the built-in resources names. The run
+// stops after S seconds (default 60) if the game has not quit by then.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +22,6 @@
 #include "Engine/Resources/Resources.h"
 #include "Engine/Scene/Runtime.h"
 #include "Engine/Scene/SceneObject.h"
-#include "Zarn_MainLibrary/Zarn.Editor/Manager/GameSettingManager.h"
 
 namespace {
 
@@ -32,19 +31,6 @@ std::filesystem::path ExecutableFolder()
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::filesystem::current_path() : exe.parent_path();
-}
-
-bool SelectServer(const std::string& url)
-{
-    auto profile = GameSettingManager::Instance();
-    if (!profile)
-        return false;
-    for (auto& item : profile->Items)
-        if (item.UID == profile->SelectUID) {
-            item.HTTPServerURL = url;
-            return true;
-        }
-    return false;
 }
 
 void MakeFirstScene()
@@ -60,22 +46,20 @@ void MakeFirstScene()
 
 int main(int argc, char** argv)
 {
-    std::string data, server;
+    std::string data;
     double seconds = 60;
     bool understood = argc % 2 == 1;
     for (int i = 1; understood && i + 1 < argc; i += 2) {
         std::string_view option = argv[i];
         if (option == "--data")
             data = argv[i + 1];
-        else if (option == "--server")
-            server = argv[i + 1];
         else if (option == "--seconds")
             seconds = std::atof(argv[i + 1]);
         else
             understood = false;
     }
     if (!understood || data.empty() || !(seconds > 0)) {
-        std::fputs("usage: consumer-host --data FOLDER [--server URL] [--seconds S]\n", stderr);
+        std::fputs("usage: consumer-host --data FOLDER [--seconds S]\n", stderr);
         return 2;
     }
 
@@ -85,10 +69,6 @@ int main(int argc, char** argv)
 
     auto& runtime = Engine::Runtime::I();
     try {
-        if (!server.empty() && !SelectServer(server)) {
-            std::fputs("consumer-host: the build profile has no selected item\n", stderr);
-            return 1;
-        }
         MakeFirstScene();
         auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (!runtime.quitting() && std::chrono::steady_clock::now() < end) {
