@@ -174,12 +174,21 @@ std::optional<std::string> Take(Options& o, std::string_view arg, const char* va
     return std::nullopt;
 }
 
-// The player ships its built-in resources and streaming data beside the executable.
 std::filesystem::path ExecutableFolder()
 {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::filesystem::current_path() : exe.parent_path();
+}
+
+// The player ships its built-in resources and streaming data beside the executable, as a build
+// folder has them; an installed player finds them in its data folder (share/zarn/ of the prefix).
+std::filesystem::path ShippedFolder(const std::filesystem::path& executableFolder)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(executableFolder / "Resources", ec))
+        return executableFolder;
+    return (executableFolder / ZARN_BIN_TO_DATA).lexically_normal();
 }
 
 } // namespace
@@ -212,8 +221,9 @@ int main(int argc, char** argv)
 
     auto folder = ExecutableFolder();
     auto profile = Engine::DeviceProfile::ForDataFolder(o.data.empty() ? (folder / "device-data").string() : o.data);
-    profile.resourcesFolder = (folder / "Resources").string();
-    profile.streamingAssetsPath = (folder / "StreamingAssets").string();
+    auto shipped = ShippedFolder(folder);
+    profile.resourcesFolder = (shipped / "Resources").string();
+    profile.streamingAssetsPath = (shipped / "StreamingAssets").string();
     profile.platform = o.platform;
     profile.internetReachability = o.network;
     profile.systemLanguage = o.language;

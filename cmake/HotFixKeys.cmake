@@ -2,7 +2,10 @@
 # generated/HotFixPublicKey.inc. Given ZARN_HOTFIX_PUBLIC_KEY, that is the key, and zarn-pack
 # needs the matching private key (--sign-key). Otherwise zarn-keygen makes a development pair:
 # the private key stays in keys/ of the build folder, never in the source tree, and zarn-pack
-# signs with it unless told otherwise.
+# signs with it unless told otherwise. zarn-keygen is built and installed either way: a game
+# team makes its release key pair with it.
+add_executable(zarn-keygen Tools/zarn-pack/KeyGen.cpp)
+target_link_libraries(zarn-keygen PRIVATE zarnengine)
 set(ZARN_PUBLIC_KEY_INC ${PROJECT_BINARY_DIR}/generated/HotFixPublicKey.inc)
 if(ZARN_HOTFIX_PUBLIC_KEY)
   string(LENGTH "${ZARN_HOTFIX_PUBLIC_KEY}" length)
@@ -14,8 +17,6 @@ if(ZARN_HOTFIX_PUBLIC_KEY)
   set(ZARN_DEV_SIGNING_KEY "")
 else()
   set(ZARN_DEV_SIGNING_KEY ${PROJECT_BINARY_DIR}/keys/hotfix-signing.key)
-  add_executable(zarn-keygen Tools/zarn-pack/KeyGen.cpp)
-  target_link_libraries(zarn-keygen PRIVATE zarnengine)
   add_custom_command(OUTPUT ${ZARN_PUBLIC_KEY_INC}
     COMMAND zarn-keygen ${ZARN_DEV_SIGNING_KEY} ${ZARN_PUBLIC_KEY_INC}
     DEPENDS zarn-keygen
