@@ -6,6 +6,7 @@
 #include "Zarn_MainLibrary/Library/ArabicSupport/ArabicText.h"
 #include "Zarn_MainLibrary/Library/UIExtend/ImageSpriteIndex.h"
 #include "Zarn_MainLibrary/Library/Utils/SceneObjectExtension.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace StartupTest {
 namespace {
@@ -159,21 +160,29 @@ TEST_F(RepairTest, CancelledDeletesNothing)
     EXPECT_EQ(Engine::Device::quitRequests(), 0);
 }
 
-// Deletion stays inside the app's own data folder: otherwise it is refused with an error line
-// and nothing is deleted.
-TEST_F(RepairTest, AFolderOutsideTheAppsDataIsRefused)
+// Deletion stays inside the app's own data folder and never empties the user's home (here the
+// app's data folder with no platform name): otherwise it is refused with an error line and
+// nothing is deleted.
+TEST_F(RepairTest, AFolderOutsideTheAppsDataOrTheHomeFolderIsRefused)
 {
-    enum class Layout { NoPersistentFolder, RelativeFolder, PlatformFolderIsALink };
-    for (auto layout : {Layout::NoPersistentFolder, Layout::RelativeFolder, Layout::PlatformFolderIsALink}) {
+    enum class Layout { NoPersistentFolder, RelativeFolder, PlatformFolderIsALink, HomeFolder };
+    for (auto layout :
+        {Layout::NoPersistentFolder, Layout::RelativeFolder, Layout::PlatformFolderIsALink, Layout::HomeFolder}) {
         SCOPED_TRACE(static_cast<int>(layout));
         TearDown();
         SetUp();
         TestSupport::WriteFile(outside / "keep.txt", "keep");
         auto profile = Engine::Device::Profile();
+        std::optional<TestSupport::ScopedEnv> home;
         if (layout == Layout::NoPersistentFolder)
             profile.persistentDataPath = "";
         else if (layout == Layout::RelativeFolder)
             profile.persistentDataPath = "files";
+        else if (layout == Layout::HomeFolder) {
+            profile.platform = Engine::RuntimePlatform::LinuxEditor;
+            profile.persistentDataPath = outside.string();
+            home.emplace("HOME", outside.string());
+        }
         Engine::Device::SetProfile(profile);
         if (layout == Layout::PlatformFolderIsALink) {
             fs::create_directories(Platform().parent_path());
@@ -189,6 +198,25 @@ TEST_F(RepairTest, AFolderOutsideTheAppsDataIsRefused)
         EXPECT_FALSE(Screen().IsDialogUp());
         EXPECT_EQ(Engine::Device::quitRequests(), 0);
     }
+}
+
+// With no platform name (an editor build) the platform folder is the app's data folder itself:
+// it is left empty.
+TEST_F(RepairTest, WithoutAPlatformNameTheAppsOwnFolderIsLeftEmpty)
+{
+    const fs::path app = dir / "files";
+    auto profile = Engine::Device::Profile();
+    profile.platform = Engine::RuntimePlatform::LinuxEditor;
+    profile.persistentDataPath = app.string();
+    Engine::Device::SetProfile(profile);
+    TestSupport::WriteFile(app / "Packages/DefaultPackage/Cache/a.bundle", "a");
+    TestSupport::WriteFile(app / "settings.txt", "s");
+    ShowScreen();
+    Repair();
+    PressConfirm();
+    EXPECT_TRUE(fs::is_directory(app));
+    EXPECT_TRUE(fs::is_empty(app));
+    EXPECT_EQ(DialogContent(), VerCheckLang::Repair_Succ_Content());
 }
 
 TEST_F(StartupScreenTest, TheBarMovesForwardOnlyExceptToZero)
