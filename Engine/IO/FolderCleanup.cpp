@@ -4,6 +4,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <optional>
 #include <system_error>
@@ -33,8 +34,12 @@ std::vector<fs::path> HomeFolders()
     std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
     passwd entry{};
     passwd* found = nullptr;
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir
-        && *found->pw_dir)
+    int error;
+    // An entry larger than the buffer asks for a larger one.
+    while ((error = getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found)) == ERANGE
+           && buffer.size() < (size_t{1} << 20))
+        buffer.resize(buffer.size() * 2);
+    if (error == 0 && found && found->pw_dir && *found->pw_dir)
         homes.emplace_back(found->pw_dir);
     return homes;
 }

@@ -1,7 +1,6 @@
 #include "Zarn_MainLibrary/Library/Manager/VersionCheckMgr/VersionCheckMgr.h"
 
 #include <stdexcept>
-#include <string_view>
 #include <utility>
 
 #include "Engine/Net/HttpClient.h"
