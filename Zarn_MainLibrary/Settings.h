@@ -1,6 +1,7 @@
 #pragma once
 // Process-wide settings: compiled constants, what the start-up copies in from the app layer and
 // the build profile, what the version reply sets, and the platform data folders.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "Engine/Math/Math.h"
+#include "Zarn_MainLibrary/Library/Utils/ZipUtils.h"
 
 namespace Zarn {
 
@@ -31,6 +33,8 @@ struct SettingsFields {
     bool IsSDKLogin = false;
     int32_t ChangeLogoType = 0;
     int32_t CustomLogoIndex = 0;
+    // The most bytes the packed configuration database may inflate to.
+    size_t ConfigUnpackLimit = ZipUtils::DefaultInflateLimit;
 };
 
 class Settings {
@@ -52,6 +56,7 @@ public:
     static inline bool& IsSDKLogin = fields_.IsSDKLogin;
     static inline int32_t& ChangeLogoType = fields_.ChangeLogoType;
     static inline int32_t& CustomLogoIndex = fields_.CustomLogoIndex;
+    static inline size_t& ConfigUnpackLimit = fields_.ConfigUnpackLimit;
 
     static constexpr bool IsEncryptHotFix = true;
     static constexpr std::string_view HotFixName = "ZarnHot";

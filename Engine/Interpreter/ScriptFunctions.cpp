@@ -381,10 +381,47 @@ int DomainAccess::GenericIndex(lua_State* L)
     });
 }
 
+namespace {
+
+// The script's `load`: the interpreter's own, with the mode forced to text whatever the script
+// asks for. A precompiled chunk is refused with the interpreter's own message ("attempt to load
+// a binary chunk"); the other arguments pass unchanged, so an absent environment stays absent.
+int LoadText(lua_State* L)
+{
+    if (lua_gettop(L) < 3)
+        lua_settop(L, 3);
+    lua_pushliteral(L, "t");
+    lua_replace(L, 3);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// Script code runs text only and reaches no file: precompiled chunks are not verified by the
+// interpreter, so a crafted one can read and write memory at will.
+void RestrictLoading(lua_State* L)
+{
+    lua_getglobal(L, "load");
+    lua_pushcclosure(L, LoadText, 1);
+    lua_setglobal(L, "load");
+    for (const char* name : {"loadfile", "dofile"}) {
+        lua_pushnil(L);
+        lua_setglobal(L, name);
+    }
+    lua_getglobal(L, LUA_STRLIBNAME);
+    lua_pushnil(L);
+    lua_setfield(L, -2, "dump");
+    lua_pop(L, 1);
+}
+
+} // namespace
+
 int InstallScriptFunctions(lua_State* L)
 {
     // No debug library: the domain's functions keep C++ pointers in their upvalues, which
-    // script code must not reach.
+    // script code must not reach. No package, io or os library either: nothing loads a file or
+    // a native library on a script's behalf.
     const luaL_Reg libraries[] = {{LUA_GNAME, luaopen_base},
                                   {LUA_TABLIBNAME, luaopen_table},
                                   {LUA_STRLIBNAME, luaopen_string},
@@ -394,6 +431,7 @@ int InstallScriptFunctions(lua_State* L)
         luaL_requiref(L, library.name, library.func, 1);
         lua_pop(L, 1);
     }
+    RestrictLoading(L);
     NewMetatable(L, kNativeObject,
                  {{"__index", NativeObjectIndex}, {"__tostring", NativeObjectToString}, {"__gc", Collect<NativeBox>}});
     NewMetatable(L, kDelegate, {{"__tostring", DelegateToString}, {"__gc", Collect<DelegateBox>}});

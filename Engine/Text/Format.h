@@ -1,9 +1,13 @@
 #pragma once
-// Composite formatting in the C# way: "{0}", "{1,-8}" (right or left aligned in a field), and
-// "{{" / "}}" for literal braces. A format clause after ":" is accepted and ignored, since the
-// values arrive already in their text forms. Unlike the base library this never throws: an
-// index without a value, or a brace that opens no valid item, is copied to the output as it
-// stands, so a bad format text in a log line still shows everything.
+// Composite formatting. A format text is copied as it stands except for its items and its
+// doubled braces: "{{" and "}}" stand for one literal brace each. An item is "{index}", the
+// zero-based position of a value ("{0}" the first), optionally followed by ",alignment" and by
+// ":format" before the closing brace. The alignment is the width of a field the value is padded
+// to with blanks: right-aligned when positive ("{1,8}"), left-aligned when negative ("{1,-8}"),
+// never cut when the value is longer. The format clause is accepted and ignored, since the
+// values arrive already in their text forms (see TextValue). This never throws: an index without
+// a value, or a brace that opens no valid item, is copied to the output as it stands, so a bad
+// format text in a log line still shows everything.
 #include <initializer_list>
 #include <span>
 #include <string>

@@ -1,8 +1,9 @@
 #pragma once
-// A value of any type in its C#-like text form: booleans as "True"/"False", numbers in the
-// "en-US" form, text as itself, a missing value (null pointer, empty optional, dead handle,
-// empty function) as "null". Other types use a ToText(value) found by argument-dependent
-// lookup, then operator<<, then their type name.
+// A value of any type in its text form, the one every log line and formatted text shows:
+// booleans as "True"/"False", numbers in the "en-US" form (see NumberFormat), text as itself, a
+// missing value (null pointer, empty optional, dead handle, empty function) as "null". Other
+// types use a ToText(value) found by argument-dependent lookup, then operator<<, then their type
+// name.
 #include <concepts>
 #include <cstdint>
 #include <functional>

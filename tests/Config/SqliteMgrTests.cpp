@@ -205,6 +205,13 @@ INSTANTIATE_TEST_SUITE_P(Store, StoreFailureTest,
                 return packed.substr(0, packed.size() / 2);
             },
             "zlib", false},
+        Failure{"InflatesPastTheLimit",
+            [](StoreTest&) {
+                // A stream of a few hundred bytes that claims a megabyte.
+                Zarn::Settings::ConfigUnpackLimit = 64 * 1024;
+                return Packed(std::string(size_t{1} << 20, '\0'));
+            },
+            "limit of 65536 bytes", false},
         Failure{"NoConfigurationInTheContent", [](StoreTest&) { return std::nullopt; }, "Config/Config", false},
         Failure{"CacheFolderIsAFile",
             [](StoreTest& t) {

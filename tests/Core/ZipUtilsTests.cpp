@@ -95,3 +95,33 @@ TEST(ZipUtils, DamagedStreamsRaiseWithoutLooping)
         EXPECT_THROW(ZipUtils::Decompress(*bad), ZipError);
     EXPECT_THROW(ZipUtils::Decompress(FromText("not zlib at all")), ZipError);
 }
+
+// A small stream that claims a large output stops at the limit; a stream of exactly the limit
+// inflates, and its buffer never grew past the limit.
+TEST(ZipUtils, DecompressStopsAtItsLimitAndNeverHoldsMore)
+{
+    constexpr size_t limit = 100000;
+    struct Case {
+        size_t inflated;
+        bool fits;
+    };
+    for (const Case& c : {Case{limit, true}, Case{limit + 1, false}, Case{size_t{16} << 20, false}}) {
+        SCOPED_TRACE(c.inflated);
+        const Bytes stream = ZipUtils::Compress(Bytes(c.inflated, 0));
+        if (!c.fits) {
+            try {
+                ZipUtils::Decompress(stream, limit);
+                ADD_FAILURE() << "inflated past the limit";
+            } catch (const ZipError& e) {
+                EXPECT_NE(std::string(e.what()).find("limit of 100000 bytes"), std::string::npos) << e.what();
+            }
+            EXPECT_THROW(ZipUtils::Decompress(stream, 0, static_cast<int32_t>(stream.size()), limit), ZipError);
+            continue;
+        }
+        Bytes out = ZipUtils::Decompress(stream, limit);
+        EXPECT_EQ(out.size(), limit);
+        EXPECT_LE(out.capacity(), limit);
+    }
+    // The default limit takes any real table.
+    EXPECT_EQ(ZipUtils::Decompress(ZipUtils::Compress(Bytes(limit, 1))).size(), limit);
+}

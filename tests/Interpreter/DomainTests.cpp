@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -230,4 +231,75 @@ TEST(LuaDomain, ScriptObjectsOutliveTheirDomainSafelyAndThenRefuseWhatNeedsIt)
     } catch (const InterpreterError& e) {
         EXPECT_NE(std::string(e.what()).find("domain of this script code is gone"), std::string::npos) << e.what();
     }
+}
+
+namespace {
+
+// A real precompiled chunk of "return 42", as a crafted download would carry one.
+std::string PrecompiledChunk()
+{
+    lua_State* L = luaL_newstate();
+    std::string bytes;
+    const char* source = "return 42";
+    if (luaL_loadbufferx(L, source, std::strlen(source), "=chunk", "t") == LUA_OK)
+        lua_dump(
+            L,
+            [](lua_State*, const void* p, size_t n, void* out) {
+                static_cast<std::string*>(out)->append(static_cast<const char*>(p), n);
+                return 0;
+            },
+            &bytes, 0);
+    lua_close(L);
+    return bytes;
+}
+
+} // namespace
+
+// Script code runs text only and reaches no file: precompiled chunks are refused in every form
+// `load` takes, the dumper and the file loaders are gone, and the domain keeps working.
+TEST(LuaDomain, ScriptCodeLoadsTextChunksOnlyAndReachesNoFile)
+{
+    auto domain = std::make_shared<Domain>();
+    const std::string binary = PrecompiledChunk();
+    ASSERT_FALSE(binary.empty());
+    lua_pushlstring(domain->State(), binary.data(), binary.size());
+    lua_setglobal(domain->State(), "binary");
+
+    struct Case {
+        const char* script;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"assert(load(binary))", "attempt to load a binary chunk"},
+        {"assert(load(binary, 'chunk', 'b'))", "attempt to load a binary chunk"},
+        {"assert(load(binary, 'chunk', 'bt', {}))", "attempt to load a binary chunk"},
+        {"local given; assert(load(function() if given then return nil end given = true return binary end))",
+            "attempt to load a binary chunk"},
+        {"return load(string.dump(function() return 1 end))()", "field 'dump'"},
+        {"return (''):dump()", "method 'dump'"},
+        {"dofile('/etc/hostname')", "global 'dofile'"},
+        {"loadfile('/etc/hostname')", "global 'loadfile'"},
+        {"require('io')", "global 'require'"},
+        {"package.loadlib('libc.so.6', '*')", "global 'package'"},
+        {"io.open('/etc/hostname')", "global 'io'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        auto status = domain->Run(c.script, "sandbox");
+        ASSERT_FALSE(status.ok());
+        EXPECT_NE(status.error().find(c.error), std::string::npos) << status.error();
+    }
+
+    // Text chunks load as before: with the script's globals, or with an environment of their own.
+    RunScript(*domain, R"(
+        shared = 3
+        assert(load("return 1 + 1")() == 2)
+        assert(load("return shared")() == 3)
+        assert(load("return x", "env", "t", {x = 5})() == 5)
+        local parts = {"return ", "7"}
+        local i = 0
+        assert(load(function() i = i + 1 return parts[i] end)() == 7)
+        loaded = true
+    )");
+    EXPECT_TRUE(Evaluate<bool>(*domain, "loaded"));
 }

@@ -6,6 +6,7 @@
 #include "Zarn_MainLibrary/Library/ArabicSupport/ArabicText.h"
 #include "Zarn_MainLibrary/Library/UIExtend/ImageSpriteIndex.h"
 #include "Zarn_MainLibrary/Library/Utils/SceneObjectExtension.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace StartupTest {
 namespace {
@@ -15,6 +16,34 @@ using Engine::LogType;
 class StartupScreenTest : public StartupFixture {
 protected:
     bool Visible() const { return IsVisible(Screen().goConfirm); }
+
+    // The built-in resources again, in the test's folder, with the screen's logo authored as
+    // `picture`.
+    void AuthorLogo(const std::string& picture)
+    {
+        const fs::path resources = dir / "resources";
+        fs::copy(ZARN_BINARY_DIR "/Resources", resources, fs::copy_options::recursive);
+        const fs::path screen = resources / (std::string(VersionCheckMgr::ScreenResource) + ".prefab.json");
+        nlohmann::json json = nlohmann::json::parse(TestSupport::ReadBytes(screen));
+        bool authored = false;
+        std::function<void(nlohmann::json&)> walk = [&](nlohmann::json& node) {
+            if (node.is_object() && node.value("name", "") == "Logo")
+                for (auto& component : node["components"])
+                    if (component["type"] == "Image") {
+                        component["fields"]["sprite"]["name"] = picture;
+                        authored = true;
+                    }
+            if (node.is_structured())
+                for (auto& child : node)
+                    walk(child);
+        };
+        walk(json);
+        ASSERT_TRUE(authored);
+        TestSupport::WriteFile(screen, json.dump());
+        auto profile = Engine::Device::Profile();
+        profile.resourcesFolder = resources.string();
+        Engine::Device::SetProfile(profile);
+    }
 };
 
 TEST_F(StartupScreenTest, AnAlertHasOneButtonAndAQuestionBoth)
@@ -159,21 +188,29 @@ TEST_F(RepairTest, CancelledDeletesNothing)
     EXPECT_EQ(Engine::Device::quitRequests(), 0);
 }
 
-// Deletion stays inside the app's own data folder: otherwise it is refused with an error line
-// and nothing is deleted.
-TEST_F(RepairTest, AFolderOutsideTheAppsDataIsRefused)
+// Deletion stays inside the app's own data folder and never empties the user's home (here the
+// app's data folder with no platform name): otherwise it is refused with an error line and
+// nothing is deleted.
+TEST_F(RepairTest, AFolderOutsideTheAppsDataOrTheHomeFolderIsRefused)
 {
-    enum class Layout { NoPersistentFolder, RelativeFolder, PlatformFolderIsALink };
-    for (auto layout : {Layout::NoPersistentFolder, Layout::RelativeFolder, Layout::PlatformFolderIsALink}) {
+    enum class Layout { NoPersistentFolder, RelativeFolder, PlatformFolderIsALink, HomeFolder };
+    for (auto layout :
+        {Layout::NoPersistentFolder, Layout::RelativeFolder, Layout::PlatformFolderIsALink, Layout::HomeFolder}) {
         SCOPED_TRACE(static_cast<int>(layout));
         TearDown();
         SetUp();
         TestSupport::WriteFile(outside / "keep.txt", "keep");
         auto profile = Engine::Device::Profile();
+        std::optional<TestSupport::ScopedEnv> home;
         if (layout == Layout::NoPersistentFolder)
             profile.persistentDataPath = "";
         else if (layout == Layout::RelativeFolder)
             profile.persistentDataPath = "files";
+        else if (layout == Layout::HomeFolder) {
+            profile.platform = Engine::RuntimePlatform::LinuxEditor;
+            profile.persistentDataPath = outside.string();
+            home.emplace("HOME", outside.string());
+        }
         Engine::Device::SetProfile(profile);
         if (layout == Layout::PlatformFolderIsALink) {
             fs::create_directories(Platform().parent_path());
@@ -189,6 +226,25 @@ TEST_F(RepairTest, AFolderOutsideTheAppsDataIsRefused)
         EXPECT_FALSE(Screen().IsDialogUp());
         EXPECT_EQ(Engine::Device::quitRequests(), 0);
     }
+}
+
+// With no platform name (an editor build) the platform folder is the app's data folder itself:
+// it is left empty.
+TEST_F(RepairTest, WithoutAPlatformNameTheAppsOwnFolderIsLeftEmpty)
+{
+    const fs::path app = dir / "files";
+    auto profile = Engine::Device::Profile();
+    profile.platform = Engine::RuntimePlatform::LinuxEditor;
+    profile.persistentDataPath = app.string();
+    Engine::Device::SetProfile(profile);
+    TestSupport::WriteFile(app / "Packages/DefaultPackage/Cache/a.bundle", "a");
+    TestSupport::WriteFile(app / "settings.txt", "s");
+    ShowScreen();
+    Repair();
+    PressConfirm();
+    EXPECT_TRUE(fs::is_directory(app));
+    EXPECT_TRUE(fs::is_empty(app));
+    EXPECT_EQ(DialogContent(), VerCheckLang::Repair_Succ_Content());
 }
 
 TEST_F(StartupScreenTest, TheBarMovesForwardOnlyExceptToZero)
@@ -243,13 +299,16 @@ TEST_F(StartupScreenTest, TheLogoFollowsTheBuildsLogoRule)
         Engine::SystemLanguage device;
         std::string picture;
     };
+    // The screen shows a picture outside the list until the rule picks one, so that an index
+    // put back to 0 shows picture 0 ("logo_zh_cn") and not what was there before.
     const Case cases[] = {
-        {0, 5, 3, Engine::SystemLanguage::English, "logo_zh_cn"}, // as authored
+        {0, 5, 3, Engine::SystemLanguage::English, "logo_authored"},
         {1, 0, 3, Engine::SystemLanguage::English, "logo_ja"},
         {1, 0, std::nullopt, Engine::SystemLanguage::Chinese, "logo_zh_cn"},
         {1, 0, std::nullopt, Engine::SystemLanguage::German, "logo_en"},
         {2, 5, std::nullopt, Engine::SystemLanguage::English, "logo_vn"},
-        {2, 14, std::nullopt, Engine::SystemLanguage::English, "logo_zh_cn"},
+        {2, 13, std::nullopt, Engine::SystemLanguage::English, "logo_pt"}, // the last picture
+        {2, 14, std::nullopt, Engine::SystemLanguage::English, "logo_zh_cn"}, // the picture count
         {2, -1, std::nullopt, Engine::SystemLanguage::English, "logo_zh_cn"},
         {7, 5, std::nullopt, Engine::SystemLanguage::English, "logo_zh_cn"},
     };
@@ -257,6 +316,7 @@ TEST_F(StartupScreenTest, TheLogoFollowsTheBuildsLogoRule)
         SCOPED_TRACE(testing::Message() << "type " << c.type << " custom " << c.custom);
         TearDown();
         SetUp();
+        AuthorLogo("logo_authored");
         Zarn::Settings::ChangeLogoType = c.type;
         Zarn::Settings::CustomLogoIndex = c.custom;
         if (c.language)

@@ -152,8 +152,9 @@ TEST_F(VersionCheckTest, AForcedUpdateStopsOnlyAnInstalledVersionThatSortsBefore
     }
 }
 
-// The download address comes from the server: only a web page is opened.
-TEST_F(VersionCheckTest, TheForcedUpdateButtonOpensOnlyAWebAddressAndOtherwiseQuits)
+// A forced update usually leads to a store page: the button opens any address it is given and
+// quits only when there is none.
+TEST_F(VersionCheckTest, TheForcedUpdateButtonOpensTheDownloadAddressWhateverItsSchemeAndQuitsWithoutOne)
 {
     struct Case {
         std::string url;
@@ -164,9 +165,9 @@ TEST_F(VersionCheckTest, TheForcedUpdateButtonOpensOnlyAWebAddressAndOtherwiseQu
     const Case cases[] = {
         {"https://example.invalid/app.apk", false, true, false},
         {"HTTP://example.invalid/app.apk", false, true, false},
+        {"market://details?id=com.zarn.game", false, true, false},
+        {"itms-apps://apps.example.invalid/app/id123", false, true, false},
         {"", false, false, true},
-        {"javascript:alert(1)", false, false, true},
-        {"file:///sdcard/app.apk", false, false, true},
         {"market://details?id=com.zarn.game", true, false, false},
     };
     for (const auto& c : cases) {
@@ -185,7 +186,7 @@ TEST_F(VersionCheckTest, TheForcedUpdateButtonOpensOnlyAWebAddressAndOtherwiseQu
         ASSERT_TRUE(UntilDoneOrDialog()) << Logged();
         ASSERT_EQ(DialogContent(), VerCheckLang::Version_Low());
         PressConfirm();
-        EXPECT_EQ(Engine::Device::openedURLs().size(), c.opened ? 1u : 0u);
+        EXPECT_EQ(Engine::Device::openedURLs(), c.opened ? std::vector<std::string>{c.url} : std::vector<std::string>{});
         EXPECT_EQ(Engine::Device::quitRequests(), c.quits ? 1 : 0);
         EXPECT_EQ(handed, c.handler ? std::vector<std::string>{c.url} : std::vector<std::string>{});
         EXPECT_FALSE(*done);

@@ -1,8 +1,9 @@
 #pragma once
-// The framework's one logging facade. Values are joined with ", " in their C#-like text
-// forms; Log and Warning (and the stack-trace forms) obey the global switch, Error, Sys and
-// Debug always write. Script code in an interpreter domain reaches the facade as "Zarn.CLog";
-// once RegisterInterpreterRedirection has run for the domain, its calls of LogStackTrace and
+// The framework's one logging facade. Values are joined with ", " in their text forms
+// ("True"/"False", "en-US" numbers, "null" for a missing value: see TextValue); Log and Warning
+// (and the stack-trace forms) obey the global switch, Error, Sys and Debug always write. Script
+// code in an interpreter domain reaches the facade as "Zarn.CLog"; once
+// RegisterInterpreterRedirection has run for the domain, its calls of LogStackTrace and
 // ErrorStackTrace always write, with the script's stack trace appended.
 #include <initializer_list>
 #include <span>

@@ -70,14 +70,14 @@ ZipUtils::Bytes ZipUtils::Compress(std::span<const uint8_t> content)
     }
 }
 
-ZipUtils::Bytes ZipUtils::Decompress(std::span<const uint8_t> content)
+ZipUtils::Bytes ZipUtils::Decompress(std::span<const uint8_t> content, size_t limit)
 {
     if (content.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max()))
         throw std::length_error("Decompress: the input is larger than 2 GiB");
-    return Decompress(content, 0, static_cast<int32_t>(content.size()));
+    return Decompress(content, 0, static_cast<int32_t>(content.size()), limit);
 }
 
-ZipUtils::Bytes ZipUtils::Decompress(std::span<const uint8_t> content, int32_t offset, int32_t count)
+ZipUtils::Bytes ZipUtils::Decompress(std::span<const uint8_t> content, int32_t offset, int32_t count, size_t limit)
 {
     if (offset < 0 || count < 0 || static_cast<uint64_t>(offset) + static_cast<uint64_t>(count) > content.size())
         throw std::out_of_range("Decompress: the range of " + std::to_string(count) + " bytes from offset " +
@@ -89,7 +89,7 @@ ZipUtils::Bytes ZipUtils::Decompress(std::span<const uint8_t> content, int32_t o
     inf.z.next_in = const_cast<Bytef*>(content.data() + offset);
     inf.z.avail_in = static_cast<uInt>(count);
     Bytes out;
-    out.reserve(content.size());
+    out.reserve(std::min(content.size(), limit));
     uint8_t buffer[kChunk];
     for (;;) {
         inf.z.next_out = buffer;
@@ -97,6 +97,12 @@ ZipUtils::Bytes ZipUtils::Decompress(std::span<const uint8_t> content, int32_t o
         uInt before = inf.z.avail_in;
         int code = inflate(&inf.z, Z_NO_FLUSH);
         size_t produced = kChunk - inf.z.avail_out;
+        if (produced > limit - out.size())
+            throw ZipError("Decompress: the stream inflates to more than the limit of " + std::to_string(limit) +
+                           " bytes");
+        // The buffer grows as a vector does, but never past the limit.
+        if (out.size() + produced > out.capacity())
+            out.reserve(std::min(limit, std::max(out.size() + produced, out.capacity() * 2)));
         out.insert(out.end(), buffer, buffer + produced);
         switch (code) {
         case Z_STREAM_END:

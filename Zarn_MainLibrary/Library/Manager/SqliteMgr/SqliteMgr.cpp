@@ -13,6 +13,7 @@
 #include "Zarn_MainLibrary/Library/Utils/Utils.h"
 #include "Zarn_MainLibrary/Library/Utils/ZipUtils.h"
 #include "Zarn_MainLibrary/Library/WXExtend/PlayerPrefsUtils.h"
+#include "Zarn_MainLibrary/Settings.h"
 
 namespace Zarn {
 
@@ -95,7 +96,8 @@ Engine::Status SqliteMgr::OpenDatabase(const Engine::TextAsset& asset)
 void SqliteMgr::Unpack(const Engine::TextAsset& asset, const std::string& sourcesMD5)
 {
     PlayerPrefsUtils::SetString(CONFIG_SOURCES_MD5, sourcesMD5);
-    ZipUtils::Bytes database = ZipUtils::Decompress(asset.bytes());
+    // A stream past the limit fails like a broken one: the start-up answers with "Config_Error".
+    ZipUtils::Bytes database = ZipUtils::Decompress(asset.bytes(), Settings::ConfigUnpackLimit);
     std::string_view bytes(reinterpret_cast<const char*>(database.data()), database.size());
     if (auto written = Engine::IO::WriteFileAtomic(DBPath, bytes, Engine::IO::MissingFolders::Create); !written)
         throw std::runtime_error(written.error());

@@ -1,8 +1,6 @@
 #include "Zarn_MainLibrary/Library/Manager/VersionCheckMgr/VersionCheckMgr.h"
 
-#include <cctype>
 #include <stdexcept>
-#include <string_view>
 #include <utility>
 
 #include "Engine/Net/HttpClient.h"
@@ -40,19 +38,6 @@ T& Required(const Engine::Ref<T>& manager, const char* what)
     if (!manager)
         throw std::logic_error(std::string("VersionCheckMgr: the ") + what + " does not exist");
     return *manager;
-}
-
-bool IsWebAddress(const std::string& url)
-{
-    auto starts = [&url](std::string_view scheme) {
-        if (url.size() <= scheme.size())
-            return false;
-        for (size_t i = 0; i < scheme.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i])
-                return false;
-        return true;
-    };
-    return starts("http://") || starts("https://");
 }
 
 } // namespace
@@ -199,12 +184,8 @@ void VersionCheckMgr::ForcedUpdate()
         Utils::ApplicationQuit();
         return;
     }
-    // The address comes from the server: only a web page is opened, never another scheme.
-    if (!IsWebAddress(url)) {
-        CLog::Error("AppDownloadURL is not an http or https address, not opened: " + url);
-        Utils::ApplicationQuit();
-        return;
-    }
+    // Usually a store link (market://, itms-apps://) or a web page: the platform's opener
+    // decides what the address leads to.
     Engine::Application::OpenURL(url);
 }
 

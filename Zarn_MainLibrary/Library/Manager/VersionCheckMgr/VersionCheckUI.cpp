@@ -187,8 +187,10 @@ void VersionCheckUI::btnRepair_Click()
 
 void VersionCheckUI::Repair()
 {
-    // Only inside the app's own data folder: with no persistent folder the platform folder
-    // would be "/<platform>/", at the root of the device.
+    // Everything inside the platform folder goes; the folder stays. With no platform name that
+    // folder is the app's own data folder, which is then left empty. Refused, deleting nothing:
+    // a folder outside the app's data folder (with no persistent folder the platform folder
+    // would be "/<platform>/", at the root of the device), the root folder and the user's home.
     auto emptied = Engine::IO::EmptyFolderWithin(Zarn::Settings::PersistentDataPath(),
         Engine::Application::persistentDataPath());
     if (!emptied) {

@@ -71,8 +71,10 @@ private:
     void btnRepair_Click();
     // The logo picture by the build's logo rule: the start-up language, a fixed index, or 0.
     void ChooseLogo();
-    // The repair question's confirm: empties the persistent platform folder, then says so in an
-    // alert whose button quits.
+    // The repair question's confirm: deletes everything inside the persistent platform folder
+    // (the folder stays), then says so in an alert whose button quits. A folder outside the app's
+    // data folder, the root folder or the user's home is refused with an error line, and nothing
+    // is deleted.
     void Repair();
 
     friend void ReadVersionCheckUIFields(VersionCheckUI& ui, const nlohmann::json& fields);
