@@ -1,11 +1,8 @@
 // The content server's reading of a request: any head is parsed or refused, never an escaped
 // exception; a byte range it grants lies inside the body; a path it maps stays inside the
 // served folder.
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
-#include <string>
 
 #include "Tools/zarn-serve/ContentServer.h"
 #include "fuzz/FuzzInput.h"
@@ -16,13 +13,10 @@ FUZZ_QUIET_LOG
 
 namespace {
 
+// Any existing folder serves; it is only read.
 const std::filesystem::path& Root()
 {
-    static const std::filesystem::path root = [] {
-        auto dir = std::filesystem::temp_directory_path() / ("zarn-fuzz-serve-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir / "sub");
-        return std::filesystem::canonical(dir);
-    }();
+    static const std::filesystem::path root = std::filesystem::canonical(std::filesystem::temp_directory_path());
     return root;
 }
 

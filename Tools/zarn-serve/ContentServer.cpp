@@ -305,9 +305,9 @@ struct ContentServer::Impl {
 
     enum class Read { Request, Closed, Malformed, Late };
 
-    // Appends what the client sends next. An idle connection (nothing of a request in the
-    // buffer yet) waits kKeepAliveMs for it and then ends; once a request has begun, it may
-    // take until the request's deadline, which its first byte sets.
+    // Appends what the client sends next (Request when something arrived). An idle connection
+    // (nothing of a request in the buffer yet) waits kKeepAliveMs for it and then ends; once a
+    // request has begun, it may take until the request's deadline, which its first byte sets.
     Read Receive(int fd, std::string& buffer, std::optional<Clock::time_point>& deadline)
     {
         for (;;) {
