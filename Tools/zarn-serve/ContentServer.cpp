@@ -21,6 +21,7 @@
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <fstream>
 #include <list>
 #include <map>
@@ -38,6 +39,8 @@ constexpr size_t kChunk = 256 * 1024;
 constexpr size_t kMaxHead = 16 * 1024;
 constexpr int kKeepAliveMs = 2000;          // an idle connection is closed after this
 constexpr int kMaxRequestsPerConnection = 1000;
+
+using Clock = std::chrono::steady_clock;
 
 struct FaultRule {
     ServeFault fault = ServeFault::None;
@@ -133,62 +136,6 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-struct Request {
-    std::string method;
-    std::string path;       // decoded, without the query
-    std::string query;      // as sent, without the "?"
-    std::string range;      // the Range header as sent
-    bool keepAlive = true;
-};
-
-// A single byte range of a body of `size` bytes: [first, last]. Multiple ranges are served as
-// the whole body, which a client must accept.
-struct ByteRange {
-    bool asked = false;
-    bool satisfiable = true;
-    uint64_t first = 0;
-    uint64_t last = 0;
-};
-
-ByteRange ParseRange(std::string_view header, uint64_t size)
-{
-    ByteRange r;
-    header = Trim(header);
-    if (!header.starts_with("bytes=") || header.find(',') != std::string_view::npos)
-        return r;
-    auto spec = header.substr(6);
-    size_t dash = spec.find('-');
-    if (dash == std::string_view::npos)
-        return r;
-    auto number = [](std::string_view text, uint64_t& out) {
-        text = Trim(text);
-        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
-        return !text.empty() && error == std::errc() && end == text.data() + text.size();
-    };
-    uint64_t a = 0, b = 0;
-    bool hasA = number(spec.substr(0, dash), a);
-    bool hasB = number(spec.substr(dash + 1), b);
-    if (!hasA && !hasB)
-        return r;
-    r.asked = true;
-    if (!hasA) {   // the last b bytes
-        if (b == 0 || size == 0) {
-            r.satisfiable = false;
-            return r;
-        }
-        r.first = b >= size ? 0 : size - b;
-        r.last = size - 1;
-        return r;
-    }
-    if (a >= size || (hasB && b < a)) {
-        r.satisfiable = false;
-        return r;
-    }
-    r.first = a;
-    r.last = hasB ? std::min(b, size - 1) : size - 1;
-    return r;
-}
-
 std::string Gzip(const std::string& bytes)
 {
     z_stream z{};
@@ -214,6 +161,7 @@ const char* Reason(int status)
     case 403: return "Forbidden";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
+    case 408: return "Request Timeout";
     case 416: return "Range Not Satisfiable";
     case 500: return "Internal Server Error";
     case 503: return "Service Unavailable";
@@ -259,7 +207,7 @@ struct ContentServer::Impl {
         return !wake.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopping; });
     }
 
-    ServeFault Take(const std::string& key, const Request& req)
+    ServeFault Take(const std::string& key, const RequestHead& req)
     {
         std::lock_guard lock(mutex);
         ++counts[key];
@@ -280,9 +228,12 @@ struct ContentServer::Impl {
     {
         for (;;) {
             {
+                // Every connection that ends wakes this wait, and its thread is reaped here.
                 std::unique_lock lock(mutex);
-                Reap();
-                wake.wait(lock, [this] { return stopping || connectionsOpen.size() < options.threads; });
+                wake.wait(lock, [this] {
+                    Reap();
+                    return stopping || connectionsOpen.size() < options.threads;
+                });
                 if (stopping)
                     return;
             }
@@ -333,13 +284,14 @@ struct ContentServer::Impl {
         pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
         std::string buffer;
         for (int served = 0; served < kMaxRequestsPerConnection; ++served) {
-            Request req;
-            int head = ReadRequest(c.fd, buffer, req);
-            if (head <= 0) {
-                if (head < 0)
-                    WriteSimple(c.fd, 400, "bad request\n", false);
+            RequestHead req;
+            Read read = ReadRequest(c.fd, buffer, req);
+            if (read == Read::Malformed)
+                WriteSimple(c.fd, 400, "bad request\n", false);
+            else if (read == Read::Late)
+                WriteSimple(c.fd, 408, "request timeout\n", false);
+            if (read != Read::Request)
                 break;
-            }
             if (!Respond(c.fd, req, client, served + 1 == kMaxRequestsPerConnection) || !req.keepAlive)
                 break;
         }
@@ -351,75 +303,74 @@ struct ContentServer::Impl {
         wake.notify_all();
     }
 
-    // Reads one request head; 1 when read, 0 when the connection ends (or idles out), -1 when
-    // the head is malformed.
-    int ReadRequest(int fd, std::string& buffer, Request& req)
+    enum class Read { Request, Closed, Malformed, Late };
+
+    // Appends what the client sends next (Request when something arrived). An idle connection
+    // (nothing of a request in the buffer yet) waits kKeepAliveMs for it and then ends; once a
+    // request has begun, it may take until the request's deadline, which its first byte sets.
+    Read Receive(int fd, std::string& buffer, std::optional<Clock::time_point>& deadline)
     {
-        size_t end;
-        while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
-            if (buffer.size() > kMaxHead)
-                return -1;
+        for (;;) {
+            int waitMs = kKeepAliveMs;
+            if (deadline) {
+                auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+                if (left <= 0)
+                    return Read::Late;
+                waitMs = static_cast<int>(std::min<int64_t>(left, kKeepAliveMs));
+            }
             pollfd p{fd, POLLIN, 0};
-            int ready = ::poll(&p, 1, kKeepAliveMs);
+            int ready = ::poll(&p, 1, waitMs);
+            if ((ready < 0 && errno == EINTR) || (ready == 0 && deadline))
+                continue;
             if (ready <= 0)
-                return 0;
+                return Read::Closed;
             char chunk[4096];
             ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
             if (n <= 0)
-                return 0;
+                return Read::Closed;
             buffer.append(chunk, static_cast<size_t>(n));
+            if (!deadline)
+                deadline = RequestDeadline();
+            return Read::Request;
+        }
+    }
+
+    Clock::time_point RequestDeadline() const
+    {
+        return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.requestSeconds));
+    }
+
+    // Reads one request: its head, and past its body (which is not used), so that the next
+    // request starts clean. The whole request must arrive within options.requestSeconds of its
+    // first byte.
+    Read ReadRequest(int fd, std::string& buffer, RequestHead& req)
+    {
+        std::optional<Clock::time_point> deadline;
+        if (!buffer.empty())
+            deadline = RequestDeadline();
+        size_t end;
+        while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
+            if (buffer.size() > kMaxHead)
+                return Read::Malformed;
+            if (Read r = Receive(fd, buffer, deadline); r != Read::Request)
+                return r;
         }
         std::string head = buffer.substr(0, end);
         buffer.erase(0, end + 4);
-        size_t lineEnd = head.find("\r\n");
-        std::string_view first(head.data(), lineEnd == std::string::npos ? head.size() : lineEnd);
-        size_t a = first.find(' ');
-        size_t b = a == std::string_view::npos ? a : first.find(' ', a + 1);
-        if (b == std::string_view::npos)
-            return -1;
-        req.method = std::string(first.substr(0, a));
-        std::string_view target = first.substr(a + 1, b - a - 1);
-        std::string_view version = first.substr(b + 1);
-        if (size_t question = target.find('?'); question != std::string_view::npos) {
-            req.query = std::string(target.substr(question + 1));
-            target = target.substr(0, question);
-        }
-        req.path = PercentDecode(target);
-        req.keepAlive = version != "HTTP/1.0";
-        uint64_t contentLength = 0;
-        size_t pos = lineEnd == std::string::npos ? head.size() : lineEnd + 2;
-        while (pos < head.size()) {
-            size_t next = head.find("\r\n", pos);
-            if (next == std::string::npos)
-                next = head.size();
-            std::string_view line(head.data() + pos, next - pos);
-            pos = next + 2;
-            size_t colon = line.find(':');
-            if (colon == std::string_view::npos)
-                continue;
-            auto name = line.substr(0, colon);
-            auto value = Trim(line.substr(colon + 1));
-            if (SameName(name, "Range"))
-                req.range = std::string(value);
-            else if (SameName(name, "Connection"))
-                req.keepAlive = !SameName(value, "close") && (req.keepAlive || SameName(value, "keep-alive"));
-            else if (SameName(name, "Content-Length"))
-                std::from_chars(value.data(), value.data() + value.size(), contentLength);
-        }
-        // A body is not used here; it is read past so that the next request starts clean.
-        while (contentLength > 0) {
+        auto parsed = ParseHead(head);
+        if (!parsed)
+            return Read::Malformed;
+        req = std::move(*parsed);
+        for (uint64_t contentLength = req.contentLength; contentLength > 0;) {
             size_t take = static_cast<size_t>(std::min<uint64_t>(contentLength, buffer.size()));
             buffer.erase(0, take);
             contentLength -= take;
             if (contentLength == 0)
                 break;
-            char chunk[4096];
-            ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-            if (n <= 0)
-                return 0;
-            buffer.append(chunk, static_cast<size_t>(n));
+            if (Read r = Receive(fd, buffer, deadline); r != Read::Request)
+                return r;
         }
-        return 1;
+        return Read::Request;
     }
 
     bool WriteAll(int fd, std::string_view bytes)
@@ -457,7 +408,7 @@ struct ContentServer::Impl {
     }
 
     // Answers one request; false when the connection must close.
-    bool Respond(int fd, const Request& req, uint32_t client, bool last)
+    bool Respond(int fd, const RequestHead& req, uint32_t client, bool last)
     {
         int now = ++active;
         int seen = maxActive.load();
@@ -483,7 +434,7 @@ struct ContentServer::Impl {
         return ok && keep;
     }
 
-    bool Reply(int fd, const Request& req, bool keepAlive)
+    bool Reply(int fd, const RequestHead& req, bool keepAlive)
     {
         bool head = req.method == "HEAD";
         if (req.method != "GET" && !head)
@@ -640,9 +591,10 @@ int ContentServer::Start(int port)
     if (::bind(m.listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
         || ::listen(m.listenFd, 256) != 0
         || ::getsockname(m.listenFd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        int reason = errno;
         ::close(m.listenFd);
         m.listenFd = -1;
-        throw std::runtime_error("cannot bind 127.0.0.1:" + std::to_string(port));
+        throw std::runtime_error("cannot bind 127.0.0.1:" + std::to_string(port) + ": " + std::strerror(reason));
     }
     m.port = ntohs(address.sin_port);
     m.acceptor = std::thread([&m] { m.Accept(); });
@@ -786,6 +738,93 @@ std::optional<std::string> ContentServer::VersionReply(const fs::path& repliesFi
     if (it == replies.end())
         return std::nullopt;
     return it->is_string() ? it->get<std::string>() : it->dump();
+}
+
+std::optional<ContentServer::RequestHead> ContentServer::ParseHead(std::string_view head)
+{
+    RequestHead req;
+    size_t lineEnd = head.find("\r\n");
+    std::string_view first = head.substr(0, lineEnd);
+    size_t a = first.find(' ');
+    size_t b = a == std::string_view::npos ? a : first.find(' ', a + 1);
+    if (b == std::string_view::npos)
+        return std::nullopt;
+    req.method = std::string(first.substr(0, a));
+    std::string_view target = first.substr(a + 1, b - a - 1);
+    std::string_view version = first.substr(b + 1);
+    if (version != "HTTP/1.0" && version != "HTTP/1.1")
+        return std::nullopt;
+    if (size_t question = target.find('?'); question != std::string_view::npos) {
+        req.query = std::string(target.substr(question + 1));
+        target = target.substr(0, question);
+    }
+    req.path = PercentDecode(target);
+    req.keepAlive = version != "HTTP/1.0";
+    size_t pos = lineEnd == std::string_view::npos ? head.size() : lineEnd + 2;
+    while (pos < head.size()) {
+        size_t next = head.find("\r\n", pos);
+        if (next == std::string_view::npos)
+            next = head.size();
+        std::string_view line = head.substr(pos, next - pos);
+        pos = next + 2;
+        size_t colon = line.find(':');
+        if (colon == std::string_view::npos)
+            continue;
+        auto name = line.substr(0, colon);
+        auto value = Trim(line.substr(colon + 1));
+        if (SameName(name, "Range"))
+            req.range = std::string(value);
+        else if (SameName(name, "Connection"))
+            req.keepAlive = !SameName(value, "close") && (req.keepAlive || SameName(value, "keep-alive"));
+        else if (SameName(name, "Content-Length"))
+            std::from_chars(value.data(), value.data() + value.size(), req.contentLength);
+    }
+    return req;
+}
+
+ContentServer::ByteRange ContentServer::ParseRange(std::string_view header, uint64_t size)
+{
+    ByteRange r;
+    header = Trim(header);
+    if (!header.starts_with("bytes=") || header.find(',') != std::string_view::npos)
+        return r;
+    auto spec = header.substr(6);
+    size_t dash = spec.find('-');
+    if (dash == std::string_view::npos)
+        return r;
+    // Each end is absent (empty) or a number; anything else makes the header invalid.
+    auto end = [](std::string_view text, std::optional<uint64_t>& out) {
+        text = Trim(text);
+        if (text.empty())
+            return true;
+        uint64_t value = 0;
+        auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc() || stop != text.data() + text.size())
+            return false;
+        out = value;
+        return true;
+    };
+    std::optional<uint64_t> a, b;
+    // An invalid range (no ends, a last byte before the first) is ignored: the whole body.
+    if (!end(spec.substr(0, dash), a) || !end(spec.substr(dash + 1), b) || (!a && !b) || (a && b && *b < *a))
+        return r;
+    r.asked = true;
+    if (!a) {   // the last *b bytes
+        if (*b == 0 || size == 0) {
+            r.satisfiable = false;
+            return r;
+        }
+        r.first = *b >= size ? 0 : size - *b;
+        r.last = size - 1;
+        return r;
+    }
+    if (*a >= size) {
+        r.satisfiable = false;
+        return r;
+    }
+    r.first = *a;
+    r.last = b ? std::min(*b, size - 1) : size - 1;
+    return r;
 }
 
 std::optional<fs::path> ContentServer::Resolve(const fs::path& root, std::string_view requestPath)

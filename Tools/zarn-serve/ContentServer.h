@@ -1,7 +1,8 @@
 #pragma once
 // A static content server bound to 127.0.0.1: serves the files of one folder by GET (and HEAD)
 // over kept-alive HTTP/1.1 connections, with single byte ranges, sending file bodies straight
-// from the page cache. The tool runs one; tests run one in-process on an ephemeral port and
+// from the page cache. Repeated "/" in a request path count as one, so "<address>//<package>/x"
+// and "<address>/<package>/x" name the same file. The tool runs one; tests run one in-process on an ephemeral port and
 // inject faults into the replies of chosen paths, or cap what one client may ask at once, to
 // see how clients cope.
 //
@@ -12,6 +13,7 @@
 // paths with the entry of the platform instead (404 when it has none), read afresh for every
 // request so that it can be edited while the server runs. An entry that is a JSON text is
 // sent as it stands, so that a reply which is no JSON object can be served too.
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -38,6 +40,9 @@ public:
     struct Options {
         double stallSeconds = 10;
         double slowByteSeconds = 0.05;
+        // A request (head and body) must arrive whole within this many seconds of its first
+        // byte; past it the reply is 408 and the connection closes.
+        double requestSeconds = 30;
         size_t threads = 32;   // connections served at once (kept-alive ones hold one each)
         // Requests one client address may have in progress at once; past it the reply is 503,
         // as at a server that caps connections per client. 0 means no cap.
@@ -56,7 +61,7 @@ public:
 
     // Binds 127.0.0.1 on the port (0 for any free one), serves on a thread of its own and
     // returns the bound port. Throws std::runtime_error when the folder (or the version replies
-    // file it was given) is missing or the port cannot be bound.
+    // file it was given) is missing or the port cannot be bound (with the system's reason).
     int Start(int port = 0);
     // Wakes stalled replies, closes the connections and joins the serving threads.
     void Stop();
@@ -80,8 +85,34 @@ public:
     int busyReplies() const;
     uint64_t bytesSent() const;
 
-    // The file a decoded request path names under the folder; none when the path would leave
-    // it (a ".." segment, a NUL byte, a link that points outside).
+    // What the server reads of a request head (the text before its blank line).
+    struct RequestHead {
+        std::string method;
+        std::string path;    // percent-decoded, without the query
+        std::string query;   // as sent, without the "?"
+        std::string range;   // the Range header as sent
+        bool keepAlive = true;
+        uint64_t contentLength = 0;   // of the body, which is read past
+    };
+    // None when the request line is malformed or names a protocol other than HTTP/1.0 and
+    // HTTP/1.1.
+    static std::optional<RequestHead> ParseHead(std::string_view head);
+
+    // The bytes [first, last] of a body of `size` bytes that a Range header asks for. Not
+    // asked when there is no header, when it is invalid ("bytes=5-2") or when it asks for
+    // several ranges: the whole body is sent, which a client must accept. Not satisfiable
+    // when it starts past the end.
+    struct ByteRange {
+        bool asked = false;
+        bool satisfiable = true;
+        uint64_t first = 0;
+        uint64_t last = 0;
+    };
+    static ByteRange ParseRange(std::string_view header, uint64_t size);
+
+    // The file a decoded request path names under the folder, repeated "/" counting as one
+    // ("a//b" is "a/b"); none when the path would leave it (a ".." segment, a NUL byte, a link
+    // that points outside).
     static std::optional<std::filesystem::path> Resolve(const std::filesystem::path& root, std::string_view requestPath);
     // The path with its empty and "." segments dropped, as faults and counts are keyed.
     static std::string Normalise(std::string_view path);

@@ -1,4 +1,5 @@
 // zarn-serve: serves a content folder on 127.0.0.1 for the demo and the tests.
+#include <getopt.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -20,8 +21,9 @@ constexpr const char* kHelp = R"(usage: zarn-serve [options] FOLDER
 
 Serves the files of FOLDER by GET and HEAD (with single byte ranges) on 127.0.0.1
 until SIGINT or SIGTERM.
-The first line on stdout is "listening 127.0.0.1:<port>". Paths that would leave
-FOLDER (a ".." segment, a link pointing outside) answer 403; missing files 404.
+The first line on stdout is "listening 127.0.0.1:<port>". Repeated "/" in a path
+count as one. Paths that would leave FOLDER (a ".." segment, a link pointing
+outside) answer 403; missing files 404.
 
 options:
   --port N               port to bind; 0 (the default) picks a free one
@@ -48,22 +50,36 @@ options:
                            gzip      send the body gzip-compressed, asked or not
   --stall-seconds S      how long a stalled reply holds the connection (default 10)
   --slow-byte-seconds S  pause between the bytes of a slow reply (default 0.05)
-  --help                 show this text
+  --request-seconds S    a request (head and body) must arrive whole within S seconds
+                         of its first byte; past it the reply is 408 and the connection
+                         closes (default 30)
+  -h, --help             show this text and exit
+  --version              show the version and exit
+
+An option's value follows it as "--port 8080" or "--port=8080".
 )";
 
-int Usage(const std::string& problem)
+int Hint()
 {
-    std::fprintf(stderr, "zarn-serve: %s\n(zarn-serve --help shows the options)\n", problem.c_str());
+    std::fputs("Try 'zarn-serve --help' for more information.\n", stderr);
     return 2;
 }
 
-bool ParseInt(const std::string& text, long low, long high, long& out)
+int Usage(const std::string& problem)
+{
+    std::fprintf(stderr, "zarn-serve: %s\n", problem.c_str());
+    return Hint();
+}
+
+// A whole number from low to high.
+template <typename Number>
+bool ParseInt(const std::string& text, long low, long high, Number& out)
 {
     char* end = nullptr;
     long value = std::strtol(text.c_str(), &end, 10);
     if (text.empty() || *end != '\0' || value < low || value > high)
         return false;
-    out = value;
+    out = static_cast<Number>(value);
     return true;
 }
 
@@ -117,60 +133,98 @@ bool ParseFault(const std::string& text, FaultArg& out)
     return ParseKind(kind, out.fault);
 }
 
+// The long options without a short form, numbered past every character.
+enum Option {
+    kPort = 256,
+    kThreads,
+    kClientCap,
+    kRetryAfter,
+    kVersions,
+    kFault,
+    kStallSeconds,
+    kSlowByteSeconds,
+    kRequestSeconds,
+    kVersion,
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    static const option kOptions[] = {
+        {"port", required_argument, nullptr, kPort},
+        {"threads", required_argument, nullptr, kThreads},
+        {"client-cap", required_argument, nullptr, kClientCap},
+        {"retry-after", required_argument, nullptr, kRetryAfter},
+        {"versions", required_argument, nullptr, kVersions},
+        {"fault", required_argument, nullptr, kFault},
+        {"stall-seconds", required_argument, nullptr, kStallSeconds},
+        {"slow-byte-seconds", required_argument, nullptr, kSlowByteSeconds},
+        {"request-seconds", required_argument, nullptr, kRequestSeconds},
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, kVersion},
+        {nullptr, 0, nullptr, 0},
+    };
     long port = 0;
-    std::string folder;
     ContentServer::Options options;
     std::vector<FaultArg> faults;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        bool hasValue = i + 1 < argc;
-        if (arg == "--help" || arg == "-h") {
+    int index = 0;
+    for (int c; (c = getopt_long(argc, argv, "h", kOptions, &index)) != -1;) {
+        const std::string value = optarg ? optarg : "";
+        auto invalid = [&](const std::string& expected) {
+            return Usage("invalid --" + std::string(kOptions[index].name) + " '" + value + "' (" + expected + ")");
+        };
+        switch (c) {
+        case 'h':
             std::fputs(kHelp, stdout);
             return 0;
-        }
-        if (arg == "--port" && hasValue) {
-            if (!ParseInt(argv[++i], 0, 65535, port))
-                return Usage("bad port: " + std::string(argv[i]));
-        } else if (arg == "--threads" && hasValue) {
-            long threads = 0;
-            if (!ParseInt(argv[++i], 1, 1024, threads))
-                return Usage("bad thread count: " + std::string(argv[i]));
-            options.threads = static_cast<size_t>(threads);
-        } else if (arg == "--client-cap" && hasValue) {
-            long cap = 0;
-            if (!ParseInt(argv[++i], 1, 100000, cap))
-                return Usage("bad client cap: " + std::string(argv[i]));
-            options.clientCap = static_cast<int>(cap);
-        } else if (arg == "--retry-after" && hasValue) {
-            long seconds = 0;
-            if (!ParseInt(argv[++i], 0, 86400, seconds))
-                return Usage("bad retry-after seconds: " + std::string(argv[i]));
-            options.retryAfterSeconds = static_cast<int>(seconds);
-        } else if (arg == "--versions" && hasValue) {
-            options.versionReplies = argv[++i];
-        } else if (arg == "--fault" && hasValue) {
-            FaultArg fault;
-            if (!ParseFault(argv[++i], fault))
-                return Usage("bad fault (PATH=KIND[:N]): " + std::string(argv[i]));
-            faults.push_back(std::move(fault));
-        } else if (arg == "--stall-seconds" && hasValue) {
-            if (!ParseSeconds(argv[++i], options.stallSeconds))
-                return Usage("bad seconds: " + std::string(argv[i]));
-        } else if (arg == "--slow-byte-seconds" && hasValue) {
-            if (!ParseSeconds(argv[++i], options.slowByteSeconds))
-                return Usage("bad seconds: " + std::string(argv[i]));
-        } else if (folder.empty() && !arg.starts_with("-")) {
-            folder = arg;
-        } else {
-            return Usage("unexpected argument: " + arg);
+        case kVersion:
+            std::puts("zarn-serve " ZARN_SERVE_VERSION);
+            return 0;
+        case kPort:
+            if (!ParseInt(value, 0, 65535, port))
+                return invalid("0 to 65535");
+            break;
+        case kThreads:
+            if (!ParseInt(value, 1, 1024, options.threads))
+                return invalid("1 to 1024");
+            break;
+        case kClientCap:
+            if (!ParseInt(value, 1, 100000, options.clientCap))
+                return invalid("1 to 100000");
+            break;
+        case kRetryAfter:
+            if (!ParseInt(value, 0, 86400, options.retryAfterSeconds))
+                return invalid("0 to 86400");
+            break;
+        case kVersions:
+            options.versionReplies = value;
+            break;
+        case kFault:
+            if (!ParseFault(value, faults.emplace_back()))
+                return invalid("PATH=KIND[:N], N from 1");
+            break;
+        case kStallSeconds:
+            if (!ParseSeconds(value, options.stallSeconds))
+                return invalid("0 to 86400");
+            break;
+        case kSlowByteSeconds:
+            if (!ParseSeconds(value, options.slowByteSeconds))
+                return invalid("0 to 86400");
+            break;
+        case kRequestSeconds:
+            if (!ParseSeconds(value, options.requestSeconds) || options.requestSeconds <= 0)
+                return invalid("above 0, up to 86400");
+            break;
+        default:   // getopt_long has said what is wrong
+            return Hint();
         }
     }
-    if (folder.empty())
+    if (optind == argc)
         return Usage("no folder given");
+    if (optind + 1 < argc)
+        return Usage("one folder only; unexpected argument '" + std::string(argv[optind + 1]) + "'");
+    const std::string folder = argv[optind];
 
     // Block the stop signals before any thread starts, so that only sigwait below sees them.
     sigset_t stopSignals;

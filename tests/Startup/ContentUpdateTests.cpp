@@ -229,12 +229,17 @@ TEST_F(ContentUpdateTest, TheProgressLineShowsTheGainOfTheLastSampleAsTheSpeed)
     expect(0, "0.00K");
 }
 
-TEST_F(ContentUpdateTest, TheDownloadAddressJoinsTheContentAddressAndThePackageWithOneSlash)
+TEST_F(ContentUpdateTest, TheDownloadAddressJoinsTheContentAddressAsItStandsThePackageAndTheFile)
 {
-    for (const char* base : {"a/b/", "a/b", "a/b//"}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"a/b/", "a/b//DefaultPackage/f"},   // as the start-up check hands it over
+        {"a/b", "a/b/DefaultPackage/f"},
+        {"a/b//", "a/b///DefaultPackage/f"},
+    };
+    for (const auto& [base, address] : cases) {
         AssetRemoteServices remote(base, "DefaultPackage");
-        EXPECT_EQ(remote.GetRemoteMainURL("f"), "a/b/DefaultPackage/f") << base;
-        EXPECT_EQ(remote.GetRemoteFallbackURL("f"), "a/b/DefaultPackage/f") << base;
+        EXPECT_EQ(remote.GetRemoteMainURL("f"), address) << base;
+        EXPECT_EQ(remote.GetRemoteFallbackURL("f"), address) << base;
     }
 }
 

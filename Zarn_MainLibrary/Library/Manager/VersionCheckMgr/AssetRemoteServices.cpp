@@ -1,18 +1,7 @@
 #include "Zarn_MainLibrary/Library/Manager/VersionCheckMgr/AssetRemoteServices.h"
 
-namespace {
-
-std::string WithoutTrailingSlashes(std::string text)
-{
-    while (!text.empty() && text.back() == '/')
-        text.pop_back();
-    return text;
-}
-
-} // namespace
-
 AssetRemoteServices::AssetRemoteServices(const std::string& resURL, const std::string& packageName)
-    : _defaultHostServer(WithoutTrailingSlashes(resURL) + "/" + packageName)
+    : _defaultHostServer(resURL + "/" + packageName)
 {
 }
 

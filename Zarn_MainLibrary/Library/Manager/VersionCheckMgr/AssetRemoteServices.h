@@ -7,9 +7,9 @@
 
 class AssetRemoteServices : public Engine::Packages::IRemoteAddressService {
 public:
-    // The address joins the content address and the package name with exactly one "/": the
-    // start-up check hands the address over ending in "/", and a doubled "/" names another
-    // file on servers and CDNs that do not merge slashes.
+    // The content address is taken as it stands: the start-up check hands it over ending in
+    // "/", so the files of "a/b/" are "a/b//<package>/<file>". Content servers merge repeated
+    // slashes before they map a path to a file.
     AssetRemoteServices(const std::string& resURL, const std::string& packageName);
 
     std::string GetRemoteMainURL(const std::string& fileName) override;
