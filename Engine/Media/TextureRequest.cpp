@@ -4,11 +4,14 @@
 
 namespace Engine {
 
-std::shared_ptr<TextureRequest> TextureRequest::Get(std::string url)
+std::shared_ptr<TextureRequest> TextureRequest::Get(std::string url, uint64_t maxBodyBytes)
 {
     auto request = std::make_shared<TextureRequest>();
     request->url_ = url;
-    request->transfer_ = Net::HttpClient::I().Get(std::move(url));
+    Net::HttpRequest transfer;
+    transfer.url = std::move(url);
+    transfer.maxBodyBytes = maxBodyBytes;
+    request->transfer_ = Net::HttpClient::I().Send(std::move(transfer));
     // The client keeps the transfer alive until it completes; the request itself belongs to
     // whoever asked for it, and one dropped before the end is not decoded.
     std::weak_ptr<TextureRequest> weak = request;

@@ -4,6 +4,7 @@
 // It completes on the main thread like every engine operation. It succeeds only when the
 // transfer succeeded and the body is a PNG or JPEG image: a page of text served with status
 // 200 is a failure, with a text that says so.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -15,8 +16,9 @@ namespace Engine {
 
 class TextureRequest : public AsyncOperation {
 public:
-    // Starts the transfer at once; no time-out.
-    static std::shared_ptr<TextureRequest> Get(std::string url);
+    // Starts the transfer at once; no time-out. A body longer than maxBodyBytes (0: no limit)
+    // is stopped as it arrives and fails the request.
+    static std::shared_ptr<TextureRequest> Get(std::string url, uint64_t maxBodyBytes = 0);
 
     const std::string& url() const { return url_; }
     // Empty once the request succeeded; the reason otherwise (also while it runs).

@@ -368,8 +368,11 @@ struct HttpClient::Impl {
             if (g && t->Busy())
                 t->group->Lower(g->running);
             if (t->sink)
-                t->sink->Close(t->RefusedRange() ? FileSink::End::Remove : FileSink::End::Partial);
-            RetryOrDeliver(std::move(t), std::move(outcome));
+                t->sink->Close(t->RefusedRange() || t->TooLarge() ? FileSink::End::Remove : FileSink::End::Partial);
+            if (t->TooLarge())
+                Deliver(std::move(t), std::move(outcome));
+            else
+                RetryOrDeliver(std::move(t), std::move(outcome));
             return;
         }
         if (t->sink && t->verify) {

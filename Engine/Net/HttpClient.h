@@ -35,6 +35,10 @@ struct HttpRequest {
     // Asks for a compressed body (gzip, deflate) and hands it on decoded; a server may also
     // compress unasked. Resumed transfers never ask: their ranges are of the stored bytes.
     bool acceptCompressed = true;
+    // The most bytes of body the caller takes (after decoding, resumed bytes included); 0 = no
+    // limit. A reply that announces a longer body, or whose bytes pass the limit as they arrive,
+    // is stopped there and fails without a retry; its file is removed.
+    uint64_t maxBodyBytes = 0;
     // When set, the body is streamed into this file instead of memory. The file is created
     // (or truncated) when the transfer starts. When the transfer fails for any reason (network
     // error, time-out, HTTP status of 400 or above, abort, shutdown) the file is removed, so a
@@ -62,8 +66,9 @@ struct HttpResponse {
     int attempts = 0;                 // attempts made, retries included
     bool timedOut = false;
     // A failure says what went wrong in a readable text: the network error, a text beginning
-    // with "timed out", "aborted", or "HTTP <status>" (and the reason phrase when the server
-    // sent one) for statuses of 400 and above; a failed check gives its own text.
+    // with "timed out", "aborted", "the body is larger than" (past maxBodyBytes), or
+    // "HTTP <status>" (and the reason phrase when the server sent one) for statuses of 400 and
+    // above; a failed check gives its own text.
     Status outcome;
     bool ok() const { return outcome.ok(); }
     const std::string& error() const { return outcome.error(); }

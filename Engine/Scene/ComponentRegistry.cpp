@@ -20,6 +20,7 @@ std::map<std::string, ComponentRegistry::Entry, std::less<>>& Entries()
                 Json::ReadField(fields, "localRotation", t.localRotation, "Transform");
                 Json::ReadField(fields, "localScale", t.localScale, "Transform");
             },
+            [](SceneObject& o) -> Component* { return &o.transform(); },
         };
         return built;
     }();

@@ -19,6 +19,9 @@ public:
         std::function<Component&(SceneObject&)> create;
         // Fills fields from the template; may be empty for a component without fields.
         std::function<void(Component&, const nlohmann::json&)> apply;
+        // The object's component of the type, none when it has none (a template field that
+        // names a component by its type's name); may be empty when nothing needs it.
+        std::function<Component*(SceneObject&)> find;
     };
 
     static void Register(std::string name, Entry entry);
@@ -30,6 +33,7 @@ public:
     {
         Entry entry;
         entry.create = [](SceneObject& o) -> Component& { return o.AddComponent<T>(); };
+        entry.find = [](SceneObject& o) -> Component* { return o.GetComponent<T>().get(); };
         if (apply)
             entry.apply = [apply](Component& c, const nlohmann::json& fields) { apply(static_cast<T&>(c), fields); };
         else if constexpr (requires(const nlohmann::json& j, T& t, const std::string& w) { ReadFields(j, t, w); })

@@ -152,7 +152,8 @@ void ApplyFields(RectTransform& t, const nlohmann::json& fields)
 [[maybe_unused]] const bool registered = [] {
     ComponentRegistry::Register("RectTransform",
         {[](SceneObject& o) -> Component& { return RectTransform::Of(o); },
-         [](Component& c, const nlohmann::json& fields) { ApplyFields(static_cast<RectTransform&>(c), fields); }});
+         [](Component& c, const nlohmann::json& fields) { ApplyFields(static_cast<RectTransform&>(c), fields); },
+         [](SceneObject& o) -> Component* { return o.GetComponent<RectTransform>().get(); }});
     return true;
 }();
 

@@ -1,10 +1,13 @@
 #pragma once
 // A sprite atlas: named sprites packed on shared textures, kept loaded while someone holds it.
+// In object templates an atlas field is {"name": "Icons", "sprites": [sprite, ...]} or null.
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "Engine/Json/JsonMapper.h"
 #include "Engine/UI/Sprite.h"
 
 namespace Engine::UI {
@@ -24,5 +27,20 @@ public:
         return nullptr;
     }
 };
+
+// Found by the JSON mapper beside the atlas type.
+inline void ReadReference(const nlohmann::json& j, std::shared_ptr<SpriteAtlas>& out, const std::string& where)
+{
+    if (j.is_null()) {
+        out.reset();
+        return;
+    }
+    if (!j.is_object())
+        throw Json::JsonError("JSON " + where + ": expected a sprite atlas {name, sprites} or null");
+    auto atlas = std::make_shared<SpriteAtlas>();
+    Json::ReadField(j, "name", atlas->name, where);
+    Json::ReadField(j, "sprites", atlas->sprites, where);
+    out = std::move(atlas);
+}
 
 } // namespace Engine::UI

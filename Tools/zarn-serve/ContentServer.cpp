@@ -45,6 +45,7 @@ using Clock = std::chrono::steady_clock;
 struct FaultRule {
     ServeFault fault = ServeFault::None;
     int remaining = -1;
+    int status = 0;   // of ServeFault::Status
 };
 
 // A descriptor closed when it goes out of scope.
@@ -158,13 +159,18 @@ const char* Reason(int status)
     case 200: return "OK";
     case 206: return "Partial Content";
     case 400: return "Bad Request";
+    case 401: return "Unauthorized";
     case 403: return "Forbidden";
     case 404: return "Not Found";
     case 405: return "Method Not Allowed";
     case 408: return "Request Timeout";
+    case 410: return "Gone";
     case 416: return "Range Not Satisfiable";
+    case 429: return "Too Many Requests";
     case 500: return "Internal Server Error";
+    case 502: return "Bad Gateway";
     case 503: return "Service Unavailable";
+    case 504: return "Gateway Timeout";
     default: return "Unknown";
     }
 }
@@ -207,7 +213,7 @@ struct ContentServer::Impl {
         return !wake.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stopping; });
     }
 
-    ServeFault Take(const std::string& key, const RequestHead& req)
+    FaultRule Take(const std::string& key, const RequestHead& req)
     {
         std::lock_guard lock(mutex);
         ++counts[key];
@@ -215,11 +221,21 @@ struct ContentServer::Impl {
         queries[key] = req.query;
         auto it = faults.find(key);
         if (it == faults.end())
-            return ServeFault::None;
-        ServeFault fault = it->second.fault;
+            return {};
+        FaultRule rule = it->second;
         if (it->second.remaining > 0 && --it->second.remaining == 0)
             faults.erase(it);
-        return fault;
+        return rule;
+    }
+
+    void SetRule(std::string_view path, FaultRule rule)
+    {
+        std::lock_guard lock(mutex);
+        std::string key = Normalise(path);
+        if (rule.fault == ServeFault::None || rule.remaining == 0)
+            faults.erase(key);
+        else
+            faults[key] = rule;
     }
 
     // --- accepting ---
@@ -443,7 +459,13 @@ struct ContentServer::Impl {
         if (!file)
             return WriteSimple(fd, 403, "forbidden\n", keepAlive);
         std::string key = Normalise(req.path);
-        ServeFault fault = Take(key, req);
+        FaultRule rule = Take(key, req);
+        ServeFault fault = rule.fault;
+        if (fault == ServeFault::Status) {
+            bool bodiless = rule.status == 204 || rule.status == 304;
+            return WriteSimple(fd, rule.status, bodiless ? std::string() : std::string(Reason(rule.status)) + "\n",
+                keepAlive);
+        }
         if (fault == ServeFault::NotFound)
             return WriteSimple(fd, 404, "not found\n", keepAlive);
         if (fault == ServeFault::Unavailable)
@@ -643,12 +665,16 @@ std::string ContentServer::url() const
 
 void ContentServer::SetFault(std::string_view path, ServeFault fault, int times)
 {
-    std::lock_guard lock(impl_->mutex);
-    std::string key = Normalise(path);
-    if (fault == ServeFault::None || times == 0)
-        impl_->faults.erase(key);
-    else
-        impl_->faults[key] = FaultRule{fault, times};
+    if (fault == ServeFault::Status)
+        throw std::invalid_argument("SetFault: give the status with SetStatus");
+    impl_->SetRule(path, FaultRule{fault, times});
+}
+
+void ContentServer::SetStatus(std::string_view path, int status, int times)
+{
+    if (status < 200 || status > 599)
+        throw std::invalid_argument("SetStatus: " + std::to_string(status) + " is not an HTTP status");
+    impl_->SetRule(path, FaultRule{ServeFault::Status, times, status});
 }
 
 void ContentServer::ClearFaults()

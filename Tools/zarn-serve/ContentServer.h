@@ -33,6 +33,7 @@ enum class ServeFault {
     HalfThenStall,// half the body, then nothing until stallSeconds have passed or the server stops; then the connection closes
     IgnoreRange,  // a range request gets the whole body (200), as a server without ranges answers
     Gzip,         // the body gzip-compressed (Content-Encoding: gzip), whether the client asked for it or not
+    Status,       // a short text reply with the status given to SetStatus
 };
 
 class ContentServer {
@@ -72,6 +73,9 @@ public:
     // path is served normally. Paths are relative to the folder ("DefaultPackage/a.bundle";
     // a leading "/" and doubled "/" do not matter).
     void SetFault(std::string_view path, ServeFault fault, int times = -1);
+    // As SetFault: the next `times` requests of the path are answered with the status (any of
+    // 200 to 599) and a short text (none with 204 and 304), whatever the folder holds.
+    void SetStatus(std::string_view path, int status, int times = -1);
     void ClearFaults();
     // Requests seen for a path (faulty ones included), and the most requests served at once.
     int requests(std::string_view path) const;

@@ -119,6 +119,59 @@ TEST_F(LoadImageTest, ARestartReadsTheDiskCacheWithoutARequest)
     ASSERT_TRUE(served.calls[1].second);
     EXPECT_EQ(served.calls[1].second->pixels, first->pixels);
     EXPECT_EQ(server->requests("a.png"), 1) << "no network request after the restart";
+
+    // What was read from the file is kept in memory: without the file, and with another image
+    // on the server, the address is served at once with the same texture.
+    fs::remove(CacheFile(url));
+    LoadImageMgr::I().LoadImage(url, served.Waiter(3));
+    ASSERT_EQ(served.calls.size(), 3u) << "served from memory inside LoadImage";
+    EXPECT_EQ(served.calls[2].second, served.calls[1].second);
+    Frames(3);
+    EXPECT_EQ(server->requests("a.png"), 1);
+    EXPECT_FALSE(fs::exists(CacheFile(url)));
+}
+
+TEST_F(LoadImageTest, AnImagePastTheSizeLimitIsStoppedAndNotCached)
+{
+    constexpr uint64_t Limit = 4096;
+    // A PNG body, so only its length refuses it: its pixels do not compress below the limit.
+    auto noise = Engine::Texture::Create(64, 64);
+    const std::string bytes = TestSupport::Bytes(noise->pixels.size(), 7);
+    noise->pixels.assign(bytes.begin(), bytes.end());
+    const std::string large = Engine::ImageCodec::EncodePNG(*noise).value();
+    ASSERT_GT(large.size(), Limit);
+    const std::string small = Png(4, 4, 8);
+    TestSupport::WriteFile(content / "large.png", large);
+    TestSupport::WriteFile(content / "small.png", small);
+    LoadImageMgr::I().MaxImageBytes = Limit;
+
+    Engine::LogCapture log;
+    Served served;
+    LoadImageMgr::I().LoadImage(Url("large.png"), served.Waiter(1));
+    LoadImageMgr::I().LoadImage(Url("small.png"), served.Waiter(2));
+    ASSERT_TRUE(TestSupport::RunFramesUntil(FrameLimit, [&] { return served.calls.size() == 2; }));
+    for (const auto& [tag, texture] : served.calls)
+        EXPECT_EQ(texture != nullptr, tag == 2) << "waiter " << tag;
+    EXPECT_TRUE(log.Contains("larger than the limit of 4096 bytes"));
+    EXPECT_EQ(server->requests("large.png"), 1);
+    EXPECT_FALSE(fs::exists(CacheFile(Url("large.png")))) << "nothing of a refused image is saved";
+    EXPECT_TRUE(fs::exists(CacheFile(Url("small.png"))));
+
+    // The limit holds for the disk cache as well: a file past it is fetched again, and refused.
+    TestSupport::WriteFile(CacheFile(Url("large.png")), large);
+    Restart();
+    LoadImageMgr::I().MaxImageBytes = Limit;
+    LoadImageMgr::I().LoadImage(Url("large.png"), served.Waiter(3));
+    ASSERT_TRUE(TestSupport::RunFramesUntil(FrameLimit, [&] { return served.calls.size() == 3; }));
+    EXPECT_FALSE(served.calls[2].second);
+    EXPECT_EQ(server->requests("large.png"), 2);
+
+    // The default limit takes it.
+    Restart();
+    LoadImageMgr::I().LoadImage(Url("large.png"), served.Waiter(4));
+    ASSERT_TRUE(TestSupport::RunFramesUntil(FrameLimit, [&] { return served.calls.size() == 4; }));
+    ASSERT_TRUE(served.calls[3].second);
+    EXPECT_EQ(served.calls[3].second->width, 64);
 }
 
 TEST_F(LoadImageTest, AFailedLoadGivesEveryWaiterNoneAndLeavesNothingBehind)

@@ -1,23 +1,30 @@
 // The scene and media widgets: the video player's address and showing, the path walker's turns
-// and rests, the globe's markers, and the look-at component.
+// and rests, the globe's markers, the look-at component, and the data holders authored in
+// screen templates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "Engine/Core/Log.h"
 #include "Engine/Platform/Application.h"
 #include "Engine/Render/Animator.h"
 #include "Engine/Render/Camera.h"
 #include "Engine/Render/VideoPlayer.h"
 #include "Engine/Tween/Tween.h"
 #include "Engine/Tween/TweenPath.h"
+#include "Engine/Resources/Resources.h"
 #include "Engine/UI/Image.h"
 #include "MediaFixture.h"
 #include "Zarn_MainLibrary/Library/UIExtend/ContryClick.h"
 #include "Zarn_MainLibrary/Library/UIExtend/LookAtCamera.h"
+#include "Zarn_MainLibrary/Library/UIExtend/SpriteAtlasList.h"
+#include "Zarn_MainLibrary/Library/UIExtend/SpriteAtlasSouce.h"
 #include "Zarn_MainLibrary/Library/UIExtend/TweenPathExtend.h"
+#include "Zarn_MainLibrary/Library/UIExtend/UIOutlet.h"
 #include "Zarn_MainLibrary/Library/UIExtend/UIVideoPlayer.h"
 
 using namespace MediaTests;
@@ -253,4 +260,86 @@ TEST_F(WidgetTest, LookAtFacesItsTargetAndTakesTheMainCameraOnlyWhenAskedAndTher
     idle.AddComponent<LookAtCamera>();
     Frames(1);
     EXPECT_TRUE(SameRotation(idle.transform().localRotation, Quaternion::Euler(0, 30, 0)));
+}
+
+TEST_F(WidgetTest, AScreenTemplateCarriesOutletsAndAtlasesForTheGameCode)
+{
+    auto screen = Engine::ObjectTemplate::Parse("UI/Shop", R"({
+        "name": "Shop",
+        "components": [
+            {"type": "UIOutlet", "fields": {"OutletInfos": [
+                {"Name": "Icon", "ComponentType": "Image", "Object": {"$ref": "Panel/Icon"}},
+                {"Name": "Close", "Object": {"$ref": "Close"}},
+                {"Name": "Unset", "ComponentType": "Image", "Object": null}]}},
+            {"type": "SpriteAtlasList", "fields": {"AtlasList": [
+                {"name": "Icons", "sprites": [{"name": "coin", "width": 32, "height": 24}]},
+                {"name": "Frames", "sprites": []}]}},
+            {"type": "SpriteAtlasSouce", "fields": {"Souce": {"name": "Gems", "sprites": [
+                {"name": "ruby", "width": 16, "height": 16}]}}}],
+        "children": [
+            {"name": "Panel", "children": [{"name": "Icon", "components": [{"type": "Image"}]}]},
+            {"name": "Close"}]})");
+    auto& shop = Engine::Instantiate(*screen);
+
+    // The game code's lookup: an entry by its Name.
+    auto outlet = shop.GetComponent<UIOutlet>();
+    ASSERT_TRUE(outlet);
+    auto find = [&](const std::string& name) -> Engine::Object* {
+        auto& infos = outlet->OutletInfos;
+        auto it = std::find_if(infos.begin(), infos.end(), [&](const auto& i) { return i.Name == name; });
+        return it == infos.end() ? nullptr : it->Object.get();
+    };
+    ASSERT_EQ(outlet->OutletInfos.size(), 3u);
+    EXPECT_EQ(outlet->OutletInfos[0].ComponentType, "Image");
+    EXPECT_EQ(find("Icon"), shop.FindChild("Panel/Icon")->GetComponent<Engine::UI::Image>().get());
+    EXPECT_EQ(find("Close"), shop.FindChild("Close").get());
+    EXPECT_EQ(find("Unset"), nullptr);
+
+    auto list = shop.GetComponent<SpriteAtlasList>();
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->AtlasList.size(), 2u);
+    EXPECT_EQ(list->AtlasList[0]->name, "Icons");
+    ASSERT_TRUE(list->AtlasList[0]->GetSprite("coin"));
+    EXPECT_EQ(list->AtlasList[0]->GetSprite("coin")->rect.height, 24);
+    EXPECT_EQ(list->AtlasList[1]->spriteCount(), 0);
+    auto source = shop.GetComponent<SpriteAtlasSouce>();
+    ASSERT_TRUE(source);
+    ASSERT_TRUE(source->Souce);
+    EXPECT_EQ(source->Souce->name, "Gems");
+    EXPECT_TRUE(source->Souce->GetSprite("ruby"));
+
+    // The outlet's entry goes with its object.
+    Engine::SceneObject::DestroyImmediate(shop.FindChild("Close").get());
+    EXPECT_EQ(find("Close"), nullptr);
+
+    struct Bad {
+        const char* fields;
+        const char* error;
+    };
+    const Bad bad[] = {
+        {R"("UIOutlet", "fields": {"OutletInfos": {"Name": "Icon"}})", "UIOutlet.OutletInfos: expected an array"},
+        {R"("UIOutlet", "fields": {"OutletInfos": [{"Name": 5}]})", "UIOutlet.OutletInfos[0].Name: expected a text, found 5"},
+        {R"("UIOutlet", "fields": {"OutletInfos": ["Icon"]})", "UIOutlet.OutletInfos[0]: expected an object"},
+        {R"("UIOutlet", "fields": {"OutletInfos": [{"Object": "Child"}]})", "UIOutlet.OutletInfos[0].Object: expected a reference"},
+        {R"("UIOutlet", "fields": {"OutletInfos": [{"Object": {"$ref": "Nobody"}}]})", "the template has no object 'Nobody'"},
+        {R"("UIOutlet", "fields": {"OutletInfos": [{"ComponentType": "NoSuchType", "Object": {"$ref": "Child"}}]})",
+         "UIOutlet.OutletInfos[0].ComponentType: 'NoSuchType' is not a component type"},
+        {R"("UIOutlet", "fields": {"OutletInfos": [{"ComponentType": "Image", "Object": {"$ref": "Child"}}]})",
+         "UIOutlet.OutletInfos[0].Object: the object 'Child' has no component 'Image'"},
+        {R"("SpriteAtlasList", "fields": {"AtlasList": {"name": "Icons"}})", "AtlasList: expected an array"},
+        {R"("SpriteAtlasList", "fields": {"AtlasList": [{"name": "Icons", "sprites": [3]}]})", "AtlasList[0].sprites[0]: expected a sprite"},
+        {R"("SpriteAtlasSouce", "fields": {"Souce": "Icons"})", "Souce: expected a sprite atlas"},
+    };
+    Engine::LogCapture log;
+    for (const Bad& b : bad) {
+        auto t = Engine::ObjectTemplate::Parse("UI/Bad", std::string(R"({"name": "Bad", "components": [{"type": )") +
+                                                             b.fields + R"(}], "children": [{"name": "Child"}]})");
+        try {
+            Engine::Instantiate(*t);
+            ADD_FAILURE() << b.fields << " loaded";
+        } catch (const Engine::ResourceError& e) {
+            EXPECT_NE(std::string(e.what()).find(b.error), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(Engine::SceneObject::Find("Bad")) << "nothing of a refused template is left";
+    }
 }

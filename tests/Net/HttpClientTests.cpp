@@ -106,7 +106,7 @@ TEST_F(HttpClientTest, FailuresGiveReadableErrorsAndLeaveNoFile)
     Serve(/*stall=*/3);
     struct Case {
         const char* name;
-        ServeFault fault;
+        ServeFault fault;        // or, with Status, the reply's status is `status`
         std::string path;
         long status;
         std::string error;       // the whole text, or its start when `prefix`
@@ -117,10 +117,24 @@ TEST_F(HttpClientTest, FailuresGiveReadableErrorsAndLeaveNoFile)
         {"503", ServeFault::Unavailable, "a.bin", 503, "HTTP 503 Service Unavailable", false},
         {"missing", ServeFault::None, "nothing.bin", 404, "HTTP 404 Not Found", false},
         {"truncated", ServeFault::Truncate, "a.bin", 200, "transfer closed with", true},
+        // Every status from 400 up is a failure, the first of them included.
+        {"400", ServeFault::Status, "a.bin", 400, "HTTP 400 Bad Request", false},
+        {"401", ServeFault::Status, "a.bin", 401, "HTTP 401 Unauthorized", false},
+        {"403", ServeFault::Status, "a.bin", 403, "HTTP 403 Forbidden", false},
+        {"410", ServeFault::Status, "a.bin", 410, "HTTP 410 Gone", false},
+        {"429", ServeFault::Status, "a.bin", 429, "HTTP 429 Too Many Requests", false},
+        {"499", ServeFault::Status, "a.bin", 499, "HTTP 499 Unknown", false},
+        {"500", ServeFault::Status, "a.bin", 500, "HTTP 500 Internal Server Error", false},
+        {"502", ServeFault::Status, "a.bin", 502, "HTTP 502 Bad Gateway", false},
+        {"504", ServeFault::Status, "a.bin", 504, "HTTP 504 Gateway Timeout", false},
+        {"599", ServeFault::Status, "a.bin", 599, "HTTP 599 Unknown", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        server->SetFault(c.path, c.fault);
+        if (c.fault == ServeFault::Status)
+            server->SetStatus(c.path, static_cast<int>(c.status));
+        else
+            server->SetFault(c.path, c.fault);
         fs::path file = out / (std::string(c.name) + ".tmp");
         auto toFile = HttpClient::I().Send(ToFile(Url(c.path), file));
         auto inMemory = HttpClient::I().Get(Url(c.path), 5);
@@ -137,6 +151,72 @@ TEST_F(HttpClientTest, FailuresGiveReadableErrorsAndLeaveNoFile)
         }
         EXPECT_FALSE(fs::exists(file));
         server->SetFault(c.path, ServeFault::None);
+    }
+}
+
+TEST_F(HttpClientTest, ABodyPastItsLimitIsStoppedWhereItPassesAndFailsWithoutARetry)
+{
+    constexpr uint64_t kLimit = 64 * 1024;
+    WriteFile(content / "large.bin", Bytes(200 * 1024, 9));
+    WriteFile(content / "fits.bin", Bytes(kLimit, 10));
+    // Compressed it announces a few hundred bytes; only the decoded bytes show its length.
+    WriteFile(content / "packed.txt", std::string(200 * 1024, 'z'));
+    Serve();
+    server->SetFault("packed.txt", ServeFault::Gzip);
+    struct Case {
+        const char* name;
+        std::string path;
+        std::string held;        // in a resumed file before the transfer
+        std::string error;       // empty: the body arrives whole
+    };
+    const std::string announced = "the body is larger than the limit of 65536 bytes (204800 bytes announced)";
+    const std::vector<Case> cases = {
+        {"announced", "large.bin", "", announced},
+        {"resumed", "large.bin", Bytes(200 * 1024, 9).substr(0, 1000), announced},
+        {"decoded", "packed.txt", "", "the body is larger than the limit of 65536 bytes"},
+        {"error page", "missing.bin", "", "HTTP 404 Not Found"},
+        {"at the limit", "fits.bin", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path file = out / (std::string(c.name) + ".part");
+        HttpRequest toFile = ToFile(Url(c.path), file);
+        toFile.resume = !c.held.empty();
+        if (toFile.resume)
+            WriteFile(file, c.held);
+        HttpRequest inMemory;
+        inMemory.url = Url(c.path);
+        for (HttpRequest* r : {&toFile, &inMemory}) {
+            r->maxBodyBytes = kLimit;
+            r->retry = {2, 0.01, 0.01};
+        }
+        // The error page is shorter than any limit but this one.
+        if (c.path == "missing.bin")
+            inMemory.maxBodyBytes = toFile.maxBodyBytes = 4;
+        int before = server->requests(c.path);
+        auto a = HttpClient::I().Send(toFile);
+        auto b = HttpClient::I().Send(inMemory);
+        ASSERT_TRUE(WaitAll({a, b}));
+        for (const auto& op : {a, b}) {
+            const auto& r = op->response();
+            if (c.error.empty()) {
+                EXPECT_TRUE(r.ok()) << r.error();
+                continue;
+            }
+            EXPECT_EQ(r.error(), c.error);
+            EXPECT_EQ(r.attempts, c.path == "missing.bin" ? 3 : 1) << "a body past the limit is not asked for again";
+            EXPECT_LE(r.received, kLimit);
+            EXPECT_TRUE(r.body.empty() || r.body.size() <= kLimit);
+        }
+        if (c.error.empty()) {
+            EXPECT_EQ(ReadBytes(file), Bytes(kLimit, 10));
+            EXPECT_EQ(b->response().body, Bytes(kLimit, 10));
+        } else {
+            EXPECT_FALSE(fs::exists(file));
+        }
+        if (c.error == announced)
+            EXPECT_EQ(a->response().received + b->response().received, 0u) << "nothing of it is kept";
+        EXPECT_EQ(server->requests(c.path) - before, c.path == "missing.bin" ? 6 : 2);
     }
 }
 

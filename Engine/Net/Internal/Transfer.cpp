@@ -48,7 +48,7 @@ bool IsHttp(std::string_view url)
 Transfer::Transfer(uint64_t id_, const HttpRequest& r, std::string url_, std::string fallbackUrl_)
     : id(id_), url(std::move(url_)), fallbackUrl(std::move(fallbackUrl_)), method(r.method), requestBody(r.body),
       requestHeaders(r.headers), timeoutSeconds(r.timeoutSeconds), stallSeconds(r.stallSeconds), retry(r.retry),
-      group(r.group), acceptCompressed(r.acceptCompressed && !r.resume), verify(r.verify)
+      group(r.group), acceptCompressed(r.acceptCompressed && !r.resume), maxBodyBytes(r.maxBodyBytes), verify(r.verify)
 {
 }
 
@@ -73,6 +73,9 @@ Status Transfer::Begin(Report report)
     bodyStarted_ = false;
     discardBody_ = false;
     rangeMismatch_ = false;
+    tooLarge_ = false;
+    encoded_ = false;
+    announced_ = -1;
     errbuf_[0] = '\0';
     if (sink) {
         auto kept = sink->Open();
@@ -160,12 +163,16 @@ size_t Transfer::OnHeader(char* data, size_t size, size_t count, void* user)
         t.reason_.clear();
         t.contentRange_.clear();
         t.retryAfterSeconds = -1;
+        t.encoded_ = false;
         size_t first = line.find(' ');
         size_t second = first == line.npos ? line.npos : line.find(' ', first + 1);
         if (second != line.npos)
             t.reason_ = std::string(TrimLine(line.substr(second + 1)));
     } else if (HeaderIs(line, "Content-Range")) {
         t.contentRange_ = std::string(TrimLine(line.substr(14)));
+    } else if (HeaderIs(line, "Content-Encoding")) {
+        // The announced length is then that of the encoded bytes, not of the body handed on.
+        t.encoded_ = TrimLine(line.substr(17)) != "identity";
     } else if (HeaderIs(line, "Retry-After")) {
         auto now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
         t.retryAfterSeconds = RetryPolicy::ParseRetryAfter(line.substr(12), now);
@@ -206,6 +213,11 @@ size_t Transfer::OnBody(char* data, size_t size, size_t count, void* user)
         return 0;
     if (t.discardBody_)
         return n;
+    curl_off_t length = -1;
+    curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    int64_t expected = length >= 0 ? static_cast<int64_t>(t.resumedFrom) + static_cast<int64_t>(length) : -1;
+    if (!t.WithinLimit(n, expected))
+        return 0;
     if (t.sink) {
         if (!t.sink->Write(data, n))
             return 0;
@@ -213,12 +225,26 @@ size_t Transfer::OnBody(char* data, size_t size, size_t count, void* user)
         t.body.append(data, n);
     }
     t.received += n;
-    curl_off_t length = -1;
-    curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    int64_t expected = length >= 0 ? static_cast<int64_t>(t.resumedFrom) + static_cast<int64_t>(length) : -1;
     if (t.report_)
         t.report_(t.resumedFrom + t.received, expected);
     return n;
+}
+
+bool Transfer::WithinLimit(uint64_t more, int64_t expected)
+{
+    if (maxBodyBytes == 0)
+        return true;
+    // A longer body that is announced is refused before any of it is kept.
+    if (!encoded_ && expected >= 0 && static_cast<uint64_t>(expected) > maxBodyBytes) {
+        announced_ = expected;
+        tooLarge_ = true;
+        return false;
+    }
+    if (resumedFrom + received + more > maxBodyBytes) {
+        tooLarge_ = true;
+        return false;
+    }
+    return true;
 }
 
 Status Transfer::Outcome(CURLcode code, bool stalled)
@@ -249,6 +275,17 @@ std::string Transfer::ErrorText(CURLcode code, bool stalled)
             return fmt::format("timed out after {} s", SecondsText(timeoutSeconds));
         return fmt::format("timed out: {}", errbuf_[0] ? errbuf_ : curl_easy_strerror(code));
     }
+    auto statusText = [this] {
+        return reason_.empty() ? fmt::format("HTTP {}", status) : fmt::format("HTTP {} {}", status, reason_);
+    };
+    // An error reply's own status says more than the length of its page.
+    if (tooLarge_ && status >= 400)
+        return statusText();
+    if (tooLarge_ && announced_ >= 0)
+        return fmt::format("the body is larger than the limit of {} bytes ({} bytes announced)", maxBodyBytes,
+            announced_);
+    if (tooLarge_)
+        return fmt::format("the body is larger than the limit of {} bytes", maxBodyBytes);
     if (rangeMismatch_)
         return fmt::format("the server sent another range ({}) than the one asked for (from byte {})", contentRange_,
             resumedFrom);
@@ -257,7 +294,7 @@ std::string Transfer::ErrorText(CURLcode code, bool stalled)
     if (code != CURLE_OK)
         return errbuf_[0] ? std::string(errbuf_) : std::string(curl_easy_strerror(code));
     if (status >= 400)
-        return reason_.empty() ? fmt::format("HTTP {}", status) : fmt::format("HTTP {} {}", status, reason_);
+        return statusText();
     return {};
 }
 

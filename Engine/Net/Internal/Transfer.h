@@ -43,6 +43,9 @@ public:
     bool Busy() const { return status == 503 || status == 429; }
     // A reply after which the bytes kept for resuming are no use.
     bool RefusedRange() const { return status == 416 || rangeMismatch_; }
+    // The body passed the request's limit, so asking again brings the same body (an error
+    // reply is an error of its own, whatever its length).
+    bool TooLarge() const { return tooLarge_ && status < 400; }
 
     const uint64_t id;
     const std::string url;
@@ -55,6 +58,7 @@ public:
     const RetryPolicy retry;
     const std::shared_ptr<TransferGroup> group;
     const bool acceptCompressed;
+    const uint64_t maxBodyBytes;
     const std::function<Status(const std::string&)> verify;
     std::shared_ptr<FileSink> sink;
 
@@ -78,6 +82,8 @@ private:
     static size_t OnBody(char* data, size_t size, size_t count, void* user);
     // At the first bytes of a body: keeps, replaces or drops what the file holds.
     bool StartBody();
+    // False (and the attempt is to stop) when `more` bytes would take the body past the limit.
+    bool WithinLimit(uint64_t more, int64_t expected);
     void Configure(const std::string& address, uint64_t rangeFrom);
     std::string ErrorText(CURLcode code, bool stalled);
 
@@ -88,6 +94,9 @@ private:
     bool bodyStarted_ = false;
     bool discardBody_ = false;
     bool rangeMismatch_ = false;
+    bool tooLarge_ = false;
+    bool encoded_ = false;
+    int64_t announced_ = -1;
     char errbuf_[CURL_ERROR_SIZE] = {};
 };
 

@@ -36,9 +36,9 @@ void LoadImageMgr::LoadImage(std::string url, LoadEnd loadEnd)
     Engine::RoutineRunner::Start(*this, loadImage(std::move(url), std::move(loadEnd)));
 }
 
-Engine::Routine LoadImageMgr::DownloadImage(std::string url, DownloadEnd downloadEnd)
+Engine::Routine LoadImageMgr::DownloadImage(std::string url, DownloadEnd downloadEnd, uint64_t maxBytes)
 {
-    auto request = Engine::TextureRequest::Get(url);
+    auto request = Engine::TextureRequest::Get(url, maxBytes);
     // A routine stopped before the end stops its transfer too.
     struct AbortUnlessDone {
         std::shared_ptr<Engine::TextureRequest> request;
@@ -84,14 +84,14 @@ Engine::Routine LoadImageMgr::loadImage(std::string url, LoadEnd loadEnd)
     };
     std::error_code ec;
     if (std::filesystem::exists(file, ec)) {
-        co_await DownloadImage(fmt::format("file://{0}/{1}.png", folder, name), keep);
+        co_await DownloadImage(fmt::format("file://{0}/{1}.png", folder, name), keep, MaxImageBytes);
         if (ok) {
             imageDic.try_emplace(url, texture);
             loadEndAction(url, texture);
             co_return;
         }
     }
-    co_await DownloadImage(url, keep);
+    co_await DownloadImage(url, keep, MaxImageBytes);
     if (ok) {
         imageDic.try_emplace(url, texture);
         Save2LocalPath(url, *texture);

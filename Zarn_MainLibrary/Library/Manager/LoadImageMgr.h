@@ -9,6 +9,7 @@
 // keeps it; every waiter of the address is then called once, in the order they asked, with
 // the texture or with none when it could not be loaded. A failed load leaves the address
 // unknown, so the next request tries again.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,10 +36,20 @@ public:
     // Calls loadEnd exactly once with the address's texture, or with none when it could not be
     // loaded; for an address already loaded in this run, before LoadImage returns.
     void LoadImage(std::string url, LoadEnd loadEnd);
+    // The most bytes an image may have, on the network or in the disk cache, unless a caller
+    // asks for another limit.
+    static constexpr uint64_t DefaultMaxImageBytes = uint64_t{16} * 1024 * 1024;
+
     // A routine for the caller to run: GETs the address (no time-out, no retry) and calls
     // downloadEnd with true and the texture, or with false and none, writing the reason to the
-    // log as an ordinary line. A response whose body is not an image is such a failure.
-    static Engine::Routine DownloadImage(std::string url, DownloadEnd downloadEnd);
+    // log as an ordinary line. A response whose body is not an image, or is longer than
+    // maxBytes (stopped as it arrives, before it is held), is such a failure.
+    static Engine::Routine DownloadImage(std::string url, DownloadEnd downloadEnd,
+                                         uint64_t maxBytes = DefaultMaxImageBytes);
+
+    // The limit of the loads of LoadImage (0: none): a larger image fails its load and is not
+    // cached.
+    uint64_t MaxImageBytes = DefaultMaxImageBytes;
 
 
 private:

@@ -1,6 +1,11 @@
 #pragma once
 // Named references to the objects of a screen, authored with the screen, for the game code to
 // look up by name.
+//
+// In an object template each entry is {"Name": ..., "ComponentType": ..., "Object": {"$ref":
+// path}}: the path names an object of the same template. With a ComponentType (a component
+// type's name, as the templates know it) the entry holds that component of the object, which
+// must have one; without, the object itself.
 #include <string>
 #include <vector>
 
