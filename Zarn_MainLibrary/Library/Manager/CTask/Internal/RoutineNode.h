@@ -224,8 +224,9 @@ inline RoutineBase* RoutineNode::CurrentForNew(SharedState& state)
     const Frame* top = state.steppingTop;
     if (!top)
         return nullptr;
-    // A body whose routine was stopped, or released and reused, while it runs is dead too.
-    if (top->routine->id == 0 || top->routine->id != top->id)
+    // A body whose routine was stopped, or released and reused, while it runs is dead too
+    // (a frame's id is never 0).
+    if (top->routine->id != top->id)
         ThrowDead();
     return top->routine;
 }
