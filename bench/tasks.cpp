@@ -19,12 +19,19 @@
 // baselines of the same scenario (vs_coroutine, vs_callbacks: below 1 is faster), measured in
 // rounds that take turns between the three chains, best round of each, so that a change in
 // the machine's load between rows does not move the ratios. The last line sums them up.
+//
+// `bench_tasks --instructions` prints instead a table of instructions per await of the three
+// chains in both shapes, beside the goals of the pooled task, and its heap allocations per
+// steady-state await (see "Instructions per await" below).
 #include <benchmark/benchmark.h>
 
 #include <coroutine>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 #include <exception>
 #include <functional>
 #include <new>
@@ -402,10 +409,189 @@ void PrintRatio(const char* scenario, const Ratios& ratios)
         std::printf(" %s %.2fx coroutine, %.2fx callbacks", scenario, ratios.vsCoroutine, ratios.vsCallbacks);
 }
 
+// ---- Instructions per await ---------------------------------------------------------------
+//
+// `bench_tasks --instructions` runs each chain in a child process under callgrind, which counts
+// only what runs inside MeasuredResumes, once with Resumes and once with twice as many; the
+// difference, divided by the awaits the extra resumes made, is the cost of one await with every
+// fixed cost (start-up, warm-up, the call into the loop) taken out. Instruction counts do not
+// depend on the load of the machine. Allocations are counted in this process, over the same
+// steady-state awaits.
+
+struct ChainKind {
+    const char* name;
+    int awaitsPerResume;
+    long resumes;  // the smaller of the two measured runs
+    void (*run)(long warmUp, long resumes);
+    unsigned long long (*allocations)(long resumes);
+};
+
+// Kept out of line and under one plain name: callgrind counts from its entry to its return.
+extern "C" [[gnu::noinline]] void ZarnBenchMeasuredResumes(void (*resume)(void*), void* chain, long resumes)
+{
+    for (long i = 0; i < resumes; ++i)
+        resume(chain);
+}
+
+template <class Chain>
+void ResumeOnce(void* chain)
+{
+    static_cast<Chain*>(chain)->Resume();
+}
+
+template <class Chain>
+void RunChain(long warmUp, long resumes)
+{
+    Chain chain;
+    for (long i = 0; i < warmUp; ++i)
+        chain.Resume();
+    ZarnBenchMeasuredResumes(&ResumeOnce<Chain>, &chain, resumes);
+    benchmark::DoNotOptimize(chain.sum);
+}
+
+template <class Chain>
+unsigned long long CountAllocations(long resumes)
+{
+    Chain chain;
+    WarmUpChain(chain);
+    const unsigned long long before = g_allocations;
+    ZarnBenchMeasuredResumes(&ResumeOnce<Chain>, &chain, resumes);
+    benchmark::DoNotOptimize(chain.sum);
+    return g_allocations - before;
+}
+
+template <class Chain>
+constexpr ChainKind Kind(const char* name, long resumes)
+{
+    return {name, Chain::AwaitsPerResume, resumes, &RunChain<Chain>, &CountAllocations<Chain>};
+}
+
+constexpr long EventResumes = 2000;
+constexpr long SyncResumes = 2000 / SyncAwaits;
+const ChainKind g_kinds[] = {
+    Kind<PooledEventChain>("pooled-event", EventResumes),
+    Kind<PlainEventChain>("coroutine-event", EventResumes),
+    Kind<CallbackEventChain>("callbacks-event", EventResumes),
+    Kind<PooledSyncChain>("pooled-sync", SyncResumes),
+    Kind<PlainSyncChain>("coroutine-sync", SyncResumes),
+    Kind<CallbackSyncChain>("callbacks-sync", SyncResumes),
+};
+
+const ChainKind* FindKind(const std::string& name)
+{
+    for (const ChainKind& kind : g_kinds)
+        if (name == kind.name)
+            return &kind;
+    return nullptr;
+}
+
+// This program's own file, for the child runs.
+std::string SelfPath(const char* argv0)
+{
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string(argv0);
+}
+
+bool HaveValgrind() { return std::system("valgrind --version >/dev/null 2>&1") == 0; }
+
+// Instructions callgrind counted in one child run, or -1 when the run failed.
+double CountedInstructions(const std::string& self, const ChainKind& kind, long resumes)
+{
+    char outFile[] = "/tmp/zarn-bench-callgrind-XXXXXX";
+    int fd = mkstemp(outFile);
+    if (fd < 0)
+        return -1;
+    close(fd);
+    const std::string command = "valgrind --tool=callgrind --collect-atstart=no --toggle-collect=ZarnBenchMeasuredResumes"
+                                " --callgrind-out-file=" + std::string(outFile) + " '" + self + "' --instructions-run " +
+                                kind.name + " " + std::to_string(resumes) + " >/dev/null 2>&1";
+    double total = -1;
+    if (std::system(command.c_str()) == 0) {
+        std::ifstream in(outFile);
+        std::string line;
+        while (std::getline(in, line))
+            if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0)
+                total = std::strtod(line.c_str() + line.find(':') + 1, nullptr);
+    }
+    std::remove(outFile);
+    return total;
+}
+
+double InstructionsPerAwait(const std::string& self, const ChainKind& kind)
+{
+    const double once = CountedInstructions(self, kind, kind.resumes);
+    const double twice = CountedInstructions(self, kind, 2 * kind.resumes);
+    if (once < 0 || twice < 0)
+        return -1;
+    return (twice - once) / static_cast<double>(kind.resumes * kind.awaitsPerResume);
+}
+
+double AllocationsPerAwait(const ChainKind& kind)
+{
+    return static_cast<double>(kind.allocations(kind.resumes)) /
+           static_cast<double>(kind.resumes * kind.awaitsPerResume);
+}
+
+int PrintInstructionTable(const std::string& self)
+{
+    struct Row {
+        const char* label;
+        const char* pooled;
+        const char* coroutine;
+        const char* callbacks;
+        double goal;
+    };
+    const Row rows[] = {
+        {"event-driven await", "pooled-event", "coroutine-event", "callbacks-event", 600},
+        {"await done in its first step", "pooled-sync", "coroutine-sync", "callbacks-sync", 250},
+    };
+    const bool valgrind = HaveValgrind();
+    if (valgrind)
+        std::printf("instructions per await: callgrind, (count at 2N - count at N) / N awaits\n");
+    else
+        std::printf("instructions per await: skipped, valgrind is not installed\n");
+    std::printf("%-30s %12s %6s %16s %10s %14s\n", "", "pooled task", "goal", "plain coroutine", "callbacks",
+                "allocs/await");
+    bool allocated = false;
+    bool failed = false;
+    for (const Row& row : rows) {
+        const ChainKind& pooled = *FindKind(row.pooled);
+        const double allocations = AllocationsPerAwait(pooled);
+        allocated = allocated || allocations != 0;
+        if (!valgrind) {
+            std::printf("%-30s %12s %6.0f %16s %10s %14.2f\n", row.label, "-", row.goal, "-", "-", allocations);
+            continue;
+        }
+        const double mine = InstructionsPerAwait(self, pooled);
+        const double coroutine = InstructionsPerAwait(self, *FindKind(row.coroutine));
+        const double callbacks = InstructionsPerAwait(self, *FindKind(row.callbacks));
+        std::printf("%-30s %12.0f %6.0f %16.0f %10.0f %14.2f  %s\n", row.label, mine, row.goal, coroutine, callbacks,
+                    allocations, mine < 0 ? "not measured" : mine <= row.goal ? "goal met" : "over the goal");
+        failed = failed || mine < 0 || coroutine < 0 || callbacks < 0;
+    }
+    if (failed)
+        std::printf("some runs under valgrind failed (-1): a tree with debug information valgrind cannot read? "
+                    "measure a Release tree\n");
+    std::printf("baseline allocations per await: plain coroutine %.2f, callbacks %.2f (event-driven)\n",
+                AllocationsPerAwait(*FindKind("coroutine-event")), AllocationsPerAwait(*FindKind("callbacks-event")));
+    return allocated ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && std::string(argv[1]) == "--instructions")
+        return PrintInstructionTable(SelfPath(argv[0]));
+    if (argc == 4 && std::string(argv[1]) == "--instructions-run") {
+        const ChainKind* kind = FindKind(argv[2]);
+        if (!kind)
+            return 2;
+        kind->run(WarmUp, std::strtol(argv[3], nullptr, 10));
+        return 0;
+    }
+
     benchmark::RegisterBenchmark("BM_PlainCoroutine", BaselineRow<PlainEventChain>);
     benchmark::RegisterBenchmark("BM_Callbacks", BaselineRow<CallbackEventChain>);
     benchmark::RegisterBenchmark("BM_PooledTask", PooledRow<PooledEventChain, PlainEventChain, CallbackEventChain>,

@@ -14,33 +14,7 @@ using Internal::RoutineNode;
 
 void RoutineBase::ThrowNoManager() { throw std::runtime_error("Routine is not associated with a manager!"); }
 
-void RoutineBase::Step()
-{
-    if (id == 0)
-        return;
-    // Resuming a body that is running now would re-enter its coroutine frame.
-    if (stateMachine && stateMachine->running)
-        return;
-    if (state == State::NotStarted)
-        state = State::Running;
-    RoutineNode& node = *RoutineNode::Of(this);
-    if (!stateMachine) {
-        node.ReleaseChildren();
-        state = State::Finished;
-        node.Finish();
-        return;
-    }
-    node.StopChildren();
-    uint64_t stepId = id;
-    node.RunBody();
-    // Stopped, or released and reused, while the body ran: nothing here is this use's any more.
-    if (id != stepId)
-        return;
-    node.ReleaseDeadChildren();
-    if (state != State::Finished)
-        return;
-    node.Finish();
-}
+void RoutineBase::Step() { RoutineNode::StepFrom(this); }
 
 } // namespace Zarn::Tasks
 
@@ -51,15 +25,52 @@ namespace Zarn::Tasks::Internal {
 // the box's type) rather than through the virtual table.
 template class StateMachineRef<CoroutineBody>;
 
-[[gnu::always_inline]] inline void RoutineNode::RunBody()
+// A step, and the steps its continuations make: when a routine finishes and its continuation
+// steps the routine that awaits it, that step runs next in this loop rather than in a call
+// nested in this one. The step of the finished routine has nothing left to do by then, so the
+// order of everything is the same as with the call.
+void RoutineNode::StepFrom(RoutineBase* routine)
+{
+    for (;;) {
+        RoutineNode& node = *Of(routine);
+        if (node.id == 0)
+            return;
+        IStateMachineRef* box = node.stateMachine;
+        // Resuming a body that is running now would re-enter its coroutine frame.
+        if (box && box->running)
+            return;
+        if (node.state == State::NotStarted)
+            node.state = State::Running;
+        if (!box) {
+            node.ReleaseChildren();
+            node.state = State::Finished;
+        } else {
+            node.StopChildren();
+            uint64_t stepId = node.id;
+            node.RunBody(box);
+            // Stopped, or released and reused, while the body ran: nothing here is this use's
+            // any more.
+            if (node.id != stepId)
+                return;
+            node.ReleaseDeadChildren();
+            if (node.state != State::Finished)
+                return;
+        }
+        routine = node.Finish();
+        if (!routine)
+            return;
+    }
+}
+
+[[gnu::always_inline]] inline void RoutineNode::RunBody(IStateMachineRef* box)
 {
     // Pops the stack and hands the box back even when the body's resume throws.
     struct Scope {
-        std::vector<Frame>& stack;
+        Frame frame;
         IStateMachineRef* box;
         ~Scope()
         {
-            stack.pop_back();
+            Shared().steppingTop = frame.below;
             box->running = false;
             if (box->releasePending) {
                 box->releasePending = false;
@@ -67,11 +78,10 @@ template class StateMachineRef<CoroutineBody>;
             }
         }
     };
-    IStateMachineRef* box = stateMachine;
-    std::vector<Frame>& stack = Shared().steppingStack;
-    stack.push_back({this, id});
+    SharedState& shared = Shared();
+    Scope scope{{this, id, shared.steppingTop}, box};
+    shared.steppingTop = &scope.frame;
     box->running = true;
-    Scope scope{stack, box};
     box->MoveNext();
 }
 
@@ -115,32 +125,39 @@ template class StateMachineRef<CoroutineBody>;
 }
 
 // The continuation runs once the routine is dead, but before anybody has released it: an
-// awaiting body reads a finished task's result there.
-[[gnu::always_inline]] inline void RoutineNode::Finish()
+// awaiting body reads a finished task's result there. A continuation that steps an awaiting
+// routine is left to the caller's loop: returns that routine, or none when nothing is left
+// to step.
+[[gnu::always_inline]] inline RoutineBase* RoutineNode::Finish()
 {
     // Nobody waits yet: an awaited child that finished in its first step.
     if (!onFinish) {
         Stop();
-        return;
+        return nullptr;
     }
-    if (onFinish.IsDirect()) {
-        Continuation::Direct next = onFinish.TakeDirect();
-        Stop();
+    if (!onFinish.IsDirect()) {
+        FinishWithCallback();
+        return nullptr;
+    }
+    Continuation::Direct next = onFinish.TakeDirect();
+    Stop();
+    if (next.step != &StepIfAlive) {
         next();
-        return;
+        return nullptr;
     }
-    FinishWithCallback();
+    // Object and id: a completion that arrives after that use ended steps nothing.
+    return next.target->id == next.id ? next.target : nullptr;
 }
 
 // The rarer cases of a step, kept out of its path so that the common one stays short.
 [[gnu::noinline]] void RoutineNode::StopLiveChild(RoutineBase* child) { child->Stop(); }
 
-// Beside Step, which it calls directly: every continuation of an await runs through here.
+// The continuation of an await. A step that finishes runs it in its own loop; this is for
+// the holders that call a continuation themselves.
 void RoutineNode::StepIfAlive(RoutineBase* routine, uint64_t useId)
 {
-    // Object and id: a completion that arrives after this use ended steps nothing.
     if (routine->id == useId)
-        routine->Step();
+        StepFrom(routine);
 }
 
 [[gnu::noinline]] void RoutineNode::FinishWithCallback()
@@ -216,7 +233,7 @@ void RoutineBase::ResetForTests()
     s.stateMachinePool.ResetForTests();
     s.pool.ResetForTests();
     s.resumerPool.ResetForTests();
-    s.steppingStack.clear();
+    s.steppingTop = nullptr;
 }
 
 } // namespace Zarn::Tasks

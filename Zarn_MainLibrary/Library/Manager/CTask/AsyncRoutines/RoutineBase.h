@@ -77,8 +77,9 @@ public:
     // Runs one step: stops the children of the last step, runs the body to its next
     // suspension, releases the children that died, and finishes the routine if the body ended.
     void Step();
-    // Kills this use and releases its subtree; whoever awaits it is never resumed.
-    void Stop()
+    // Kills this use and releases its subtree; whoever awaits it is never resumed. Inline:
+    // every finish and every release runs it.
+    [[gnu::always_inline]] void Stop()
     {
         id = 0;
         if (firstChild)

@@ -4,23 +4,14 @@
 
 namespace Zarn::Tasks::Internal {
 
-// Process-wide state lives on the heap and is never destroyed: routines may still be
-// released while static objects are torn down at exit.
-RoutineNode::SharedState* RoutineNode::sharedState = nullptr;
-
-RoutineNode::SharedState& RoutineNode::MakeShared()
-{
-    static SharedState* state = new SharedState;
-    sharedState = state;
-    return *state;
-}
+constinit RoutineNode::SharedHolder RoutineNode::shared;
 
 void RoutineNode::ThrowDead() { throw std::runtime_error("Routine is dead!"); }
 
 RoutineBase* RoutineNode::Current()
 {
-    auto& stack = Shared().steppingStack;
-    return stack.empty() ? nullptr : stack.back().routine;
+    const Frame* top = Shared().steppingTop;
+    return top ? top->routine : nullptr;
 }
 
 void RoutineNode::OnException(std::exception_ptr error)

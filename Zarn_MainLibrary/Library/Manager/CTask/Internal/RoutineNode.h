@@ -19,27 +19,26 @@ namespace Zarn::Tasks::Internal {
 
 class RoutineNode : public RoutineBase {
 public:
-    // A running body: its routine and the id of the use it runs for.
+    // A running body: its routine and the id of the use it runs for. Each step keeps its
+    // frame on its own call stack and links it over the one below, so the stepping stack
+    // never grows a container.
     struct Frame {
         RoutineBase* routine;
         uint64_t id;
+        Frame* below;
     };
 
-    // All process-wide state of the runtime, behind one pointer that is read inline on the
-    // hot paths (a plain load, no guard); the first use makes it.
+    // All process-wide state of the runtime. It is constant-initialized, so every use reads
+    // it directly, and it is never destroyed: routines may still be released while static
+    // objects are torn down at exit.
     struct SharedState {
         uint64_t nextId = 1;
-        std::vector<Frame> steppingStack;
+        Frame* steppingTop = nullptr;
         TypedPool<IStateMachineRef> stateMachinePool;
         TypedPool<RoutineBase> pool;
         TypedPool<IResumerBase> resumerPool;
     };
-    static SharedState& Shared()
-    {
-        if (SharedState* s = sharedState) [[likely]]
-            return *s;
-        return MakeShared();
-    }
+    static SharedState& Shared() { return shared.state; }
 
     static RoutineNode* Of(RoutineBase* routine) { return static_cast<RoutineNode*>(routine); }
 
@@ -148,8 +147,12 @@ private:
     // RoutineBase's own operations run on the pieces below.
     friend class RoutineBase;
 
-    static SharedState* sharedState;
-    static SharedState& MakeShared();
+    union SharedHolder {
+        SharedState state;
+        constexpr SharedHolder() : state() {}
+        ~SharedHolder() {}
+    };
+    static SharedHolder shared;
     static RoutineBase* CurrentForNew(SharedState& state);
     [[noreturn]] static void ThrowDead();
     void Setup(bool yield, RoutineBase* newParent, uint64_t newId);
@@ -161,10 +164,11 @@ private:
             ReleaseAllChildren();
     }
     // The pieces of RoutineBase::Step, defined beside it.
+    static void StepFrom(RoutineBase* routine);
     inline void StopChildren();
-    inline void RunBody();
+    inline void RunBody(IStateMachineRef* box);
     inline void ReleaseDeadChildren();
-    inline void Finish();
+    inline RoutineBase* Finish();
     void FinishWithCallback();
     static void StopLiveChild(RoutineBase* child);
     static void GiveBackBox(IStateMachineRef* old);
@@ -217,14 +221,14 @@ inline void RoutineNode::Stop(const std::exception_ptr& error)
 
 inline RoutineBase* RoutineNode::CurrentForNew(SharedState& state)
 {
-    auto& stack = state.steppingStack;
-    if (stack.empty())
+    const Frame* top = state.steppingTop;
+    if (!top)
         return nullptr;
-    // A body whose routine was stopped, or released and reused, while it runs is dead too.
-    const Frame& top = stack.back();
-    if (top.routine->id == 0 || top.routine->id != top.id)
+    // A body whose routine was stopped, or released and reused, while it runs is dead too
+    // (a frame's id is never 0).
+    if (top->routine->id != top->id)
         ThrowDead();
-    return top.routine;
+    return top->routine;
 }
 
 inline void RoutineNode::Setup(bool yield, RoutineBase* newParent, uint64_t newId)

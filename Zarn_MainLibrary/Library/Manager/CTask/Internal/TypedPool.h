@@ -124,7 +124,8 @@ private:
     template <class T>
     Stack& StackOf()
     {
-        static uint64_t cachedPool = 0;
+        // No pool has this serial: a pool takes its serial when it first looks a type up.
+        static uint64_t cachedPool = ~uint64_t{0};
         static Stack* cachedStack = nullptr;
         if (cachedPool != serial) {
             cachedStack = &StackFor(typeid(T));
@@ -138,6 +139,8 @@ private:
     // type_info object (one per shared library); each is an alias of the same stack.
     Stack& StackFor(const std::type_info& type)
     {
+        if (serial == 0)
+            serial = NextPoolSerial();
         for (const Entry& e : index)
             if (e.type == &type)
                 return *e.stack;
@@ -151,7 +154,8 @@ private:
         return *stacks.back();
     }
 
-    const uint64_t serial = NextPoolSerial();
+    // Taken at the first lookup, so that a pool can be constant-initialized.
+    uint64_t serial = 0;
     std::vector<Entry> index;
     std::vector<std::unique_ptr<Stack>> stacks;  // never freed while the pool lives
     int32_t liveCount = 0;
