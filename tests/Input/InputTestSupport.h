@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Services.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Device.h"
 #include "Engine/Input/EventHandlers.h"
@@ -106,8 +107,8 @@ public:
     void SetUp() override
     {
         clock = std::make_shared<Engine::FixedStepClock>(Step);
+        Engine::Services::Restart();
         Engine::Time::SetClock(clock);
-        Engine::Runtime::I().ResetForTests();
         Engine::Device::ResetForTests();
         auto profile = Engine::Device::Profile();
         profile.preferencesFile.clear();
@@ -129,11 +130,10 @@ public:
     {
         Engine::Time::setTimeScale(1);
         Engine::Tweens::KillAll();
-        Engine::Runtime::I().ResetForTests();
+        Engine::Services::Restart();
         InputSimulator::ResetForTests();
         Engine::PlayerPrefs::ResetForTests();
         Engine::Device::ResetForTests();
-        Engine::Time::SetClock(std::make_shared<Engine::SteadyClock>());
     }
 
     static void Frame(int n = 1) { Engine::Runtime::I().RunFrames(n); }

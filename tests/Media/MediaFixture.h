@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "Engine/Services.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Device.h"
 #include "Engine/Net/HttpClient.h"
@@ -33,8 +34,8 @@ protected:
         dir = fs::temp_directory_path() / ("zarn-media-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         fs::remove_all(dir);
         fs::create_directories(dir);
+        Engine::Services::Restart();
         Engine::Time::SetClock(std::make_shared<Engine::FixedStepClock>(Step));
-        Engine::Runtime::I().ResetForTests();
         Engine::Net::HttpClient::ResetForTests();
         Engine::Device::ResetForTests();
         auto profile = Engine::DeviceProfile::ForDataFolder(dir.string());
@@ -49,10 +50,9 @@ protected:
     {
         Engine::Time::setTimeScale(1);
         Engine::Net::HttpClient::ResetForTests();
-        Engine::Runtime::I().ResetForTests();
+        Engine::Services::Restart();
         Engine::PlayerPrefs::ResetForTests();
         Engine::Device::ResetForTests();
-        Engine::Time::SetClock(std::make_shared<Engine::SteadyClock>());
         std::error_code ec;
         fs::remove_all(dir, ec);
     }

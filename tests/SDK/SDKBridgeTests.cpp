@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "Engine/Services.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Device.h"
 #include "Engine/Platform/NativeMessages.h"
@@ -32,7 +33,7 @@ protected:
 
     void Reset(const std::string& resources)
     {
-        Engine::Runtime::I().ResetForTests();
+        Engine::Services::Restart();
         SDKMgr::ResetForTests();
         Engine::SocialSDK::I().ResetForTests();
         Engine::PublisherSDK::I().ResetForTests();

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Engine/Services.h"
 #include "App/Main.h"
 #include "App/Mgr.h"
 #include "Engine/Input/InputSimulator.h"
@@ -59,7 +60,7 @@ protected:
     {
         Engine::Runtime::I().Shutdown();
         Engine::Tweens::KillAll();
-        Engine::Runtime::I().ResetForTests();
+        Engine::Services::Restart();
         PackageManager::ResetForTests();
         PackageManager::Settings s;
         s.retryDelaySeconds = 0.01;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "Engine/Services.h"
 #include "Engine/Packages/PackageBuilder.h"
 #include "Engine/Packages/PackageManager.h"
 #include "Engine/Render/Camera.h"
@@ -47,7 +48,7 @@ protected:
 
     void TearDown() override
     {
-        Engine::Runtime::I().ResetForTests();
+        Engine::Services::Restart();
         PackageManager::ResetForTests();
         Zarn::Settings::ResetForTests();
         std::error_code ec;

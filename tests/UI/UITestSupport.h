@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "Engine/Services.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Device.h"
@@ -28,8 +29,8 @@ class UITest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        Engine::Services::Restart();
         Engine::Time::SetClock(std::make_shared<Engine::FixedStepClock>(Step));
-        Engine::Runtime::I().ResetForTests();
         Engine::Resources::ResetForTests();
         Engine::Device::ResetForTests();
         auto profile = Engine::Device::Profile();
@@ -43,10 +44,9 @@ protected:
     void TearDown() override
     {
         Engine::Time::setTimeScale(1);
-        Engine::Runtime::I().ResetForTests();
+        Engine::Services::Restart();
         Engine::PlayerPrefs::ResetForTests();
         Engine::Device::ResetForTests();
-        Engine::Time::SetClock(std::make_shared<Engine::SteadyClock>());
     }
 
     static void SetScreen(int width, int height)
