@@ -109,14 +109,11 @@ public:
         clock = std::make_shared<Engine::FixedStepClock>(Step);
         Engine::Services::Restart();
         Engine::Time::SetClock(clock);
-        Engine::Device::ResetForTests();
         auto profile = Engine::Device::Profile();
         profile.preferencesFile.clear();
         profile.screenWidth = 1080;
         profile.screenHeight = 1920;
         Engine::Device::SetProfile(profile);
-        Engine::PlayerPrefs::ResetForTests();
-        InputSimulator::ResetForTests();
         Engine::Tweens::KillAll();
 
         auto& events = SceneObject::Create("EventSystem");
@@ -131,9 +128,6 @@ public:
         Engine::Time::setTimeScale(1);
         Engine::Tweens::KillAll();
         Engine::Services::Restart();
-        InputSimulator::ResetForTests();
-        Engine::PlayerPrefs::ResetForTests();
-        Engine::Device::ResetForTests();
     }
 
     static void Frame(int n = 1) { Engine::Runtime::I().RunFrames(n); }

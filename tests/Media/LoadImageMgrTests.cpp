@@ -41,7 +41,6 @@ protected:
     }
     void TearDown() override
     {
-        Engine::Net::HttpClient::ResetForTests();
         server->Stop();
         MediaTest::TearDown();
     }

@@ -36,23 +36,17 @@ protected:
         fs::create_directories(dir);
         Engine::Services::Restart();
         Engine::Time::SetClock(std::make_shared<Engine::FixedStepClock>(Step));
-        Engine::Net::HttpClient::ResetForTests();
-        Engine::Device::ResetForTests();
         auto profile = Engine::DeviceProfile::ForDataFolder(dir.string());
         profile.preferencesFile.clear();
         profile.streamingAssetsPath = (dir / "StreamingAssets").string();
         Engine::Device::SetProfile(profile);
-        Engine::PlayerPrefs::ResetForTests();
         Engine::Runtime::I().Step(); // frame 0 at time 0
     }
 
     void TearDown() override
     {
         Engine::Time::setTimeScale(1);
-        Engine::Net::HttpClient::ResetForTests();
         Engine::Services::Restart();
-        Engine::PlayerPrefs::ResetForTests();
-        Engine::Device::ResetForTests();
         std::error_code ec;
         fs::remove_all(dir, ec);
     }

@@ -37,12 +37,10 @@ protected:
         fs::create_directories(content);
         fs::create_directories(out);
         Engine::Services::Restart();
-        Engine::Net::HttpClient::ResetForTests();
     }
 
     void TearDown() override
     {
-        Engine::Net::HttpClient::ResetForTests();
         if (server)
             server->Stop();
         server.reset();

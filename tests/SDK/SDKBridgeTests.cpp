@@ -28,17 +28,11 @@ protected:
     void TearDown() override
     {
         Reset("Resources");
-        Engine::Device::ResetForTests();
     }
 
     void Reset(const std::string& resources)
     {
         Engine::Services::Restart();
-        SDKMgr::ResetForTests();
-        Engine::SocialSDK::I().ResetForTests();
-        Engine::PublisherSDK::I().ResetForTests();
-        Engine::NativeMessages::ResetForTests();
-        Engine::Resources::ResetForTests();
         auto profile = Engine::Device::Profile();
         profile.resourcesFolder = resources;
         Engine::Device::SetProfile(profile);

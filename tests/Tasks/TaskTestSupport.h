@@ -78,7 +78,6 @@ protected:
     {
         Engine::Services::Restart();
         Engine::Time::SetClock(std::make_shared<Engine::FixedStepClock>(0.25));
-        RoutineBase::ResetForTests();
         mgr = &CTaskMgr::Create();
     }
     void TearDown() override

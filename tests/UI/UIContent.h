@@ -41,16 +41,12 @@ protected:
         dir = fs::temp_directory_path() / ("zarn-ui-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        Zarn::Settings::ResetForTests();
-        Zarn::Tasks::RoutineBase::ResetForTests();
         TestSupport::FreshPackageManager(dir);
     }
 
     void TearDown() override
     {
         Engine::Services::Restart();
-        PackageManager::ResetForTests();
-        Zarn::Settings::ResetForTests();
         std::error_code ec;
         fs::remove_all(dir, ec);
         UITest::TearDown();

@@ -31,13 +31,10 @@ protected:
     {
         Engine::Services::Restart();
         Engine::Time::SetClock(std::make_shared<Engine::FixedStepClock>(Step));
-        Engine::Resources::ResetForTests();
-        Engine::Device::ResetForTests();
         auto profile = Engine::Device::Profile();
         profile.preferencesFile.clear(); // preferences in memory only
         profile.resourcesFolder = ZARN_BINARY_DIR "/Resources";
         Engine::Device::SetProfile(profile);
-        Engine::PlayerPrefs::ResetForTests();
         SetScreen(1080, 1920);
         Engine::Runtime::I().Step(); // frame 0 at time 0
     }
@@ -45,8 +42,6 @@ protected:
     {
         Engine::Time::setTimeScale(1);
         Engine::Services::Restart();
-        Engine::PlayerPrefs::ResetForTests();
-        Engine::Device::ResetForTests();
     }
 
     static void SetScreen(int width, int height)
