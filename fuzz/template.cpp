@@ -1,7 +1,6 @@
 // An object template from content: anything is a template or a ResourceError, and a template
 // that reads is made live (its fields read into the engine's components) and destroyed again,
 // or refused with a ResourceError that leaves nothing behind.
-#include "Engine/Services.h"
 #include "Engine/Resources/Resources.h"
 #include "Engine/Scene/Runtime.h"
 #include "fuzz/FuzzInput.h"
@@ -21,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Engine::SceneObject::DestroyImmediate(&copy);
     } catch (const Engine::ResourceError&) {
     }
-    Engine::Services::Restart();
+    Engine::Runtime::I().DestroyAll();
     return 0;
 }
