@@ -1,5 +1,8 @@
 #include "App/Mgr.h"
 
+#include "App/Component/CScrollViewCell.h"
+#include "Engine/Services.h"
+
 #include "Zarn_MainLibrary/Library/Manager/AssetBundleMgr/AssetbundleMgr.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/CTaskMgr.h"
 #include "Zarn_MainLibrary/Library/Manager/ILRMgr/ILRMgr.h"
@@ -36,5 +39,15 @@ void Mgr::Dispose()
     if (auto m = Task.get())
         m->StopAll();
 }
+
+namespace {
+
+// The app layer's statics start afresh with the engine's services.
+[[maybe_unused]] const bool g_restartRegistered = (Engine::Services::AddRestartHook([] {
+    Mgr::ResetForTests();
+    Zarn::CScrollViewCell::ResetForTests();
+}), true);
+
+} // namespace
 
 } // namespace ZarnApp

@@ -1,22 +1,6 @@
 #include "Engine/Device.h"
 
 namespace Engine {
-namespace {
-
-struct State {
-    DeviceProfile profile = DeviceProfile::ForDataFolder("device-data");
-    int quitRequests = 0;
-    std::vector<std::string> openedURLs;
-    std::string clipboard;
-};
-
-State& state()
-{
-    static State s;
-    return s;
-}
-
-} // namespace
 
 const char* ToText(RuntimePlatform platform)
 {

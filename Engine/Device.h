@@ -107,6 +107,17 @@ public:
 
     // Tests: the default profile and an empty record.
     static void ResetForTests();
+
+    // What one engine knows of its device; the owner of the engine's services keeps it.
+    struct State {
+        DeviceProfile profile = DeviceProfile::ForDataFolder("device-data");
+        int quitRequests = 0;
+        std::vector<std::string> openedURLs;
+        std::string clipboard;
+    };
+
+private:
+    static State& state();
 };
 
 } // namespace Engine

@@ -1,6 +1,7 @@
 #include "SDK/SDKMgr.h"
 
 #include "Engine/Platform/NativeMessages.h"
+#include "Engine/Services.h"
 #include "Engine/Platform/PlatformSDKs.h"
 #include "Engine/Scene/SceneObject.h"
 #include "Zarn_MainLibrary/Library/Utils/CLog.h"
@@ -40,3 +41,10 @@ void SDKMgr::ResetForTests()
     Halvo = nullptr;
     Morva = nullptr;
 }
+
+namespace {
+
+// The SDK bridges' statics start afresh with the engine's services.
+[[maybe_unused]] const bool g_restartRegistered = (Engine::Services::AddRestartHook(&SDKMgr::ResetForTests), true);
+
+} // namespace

@@ -24,6 +24,7 @@
 
 #include <fmt/format.h>
 
+#include "Engine/Services.h"
 #include "Engine/Net/HttpClient.h"
 #include "Engine/Packages/PackageBuilder.h"
 #include "Engine/Packages/PackageManager.h"
@@ -111,7 +112,7 @@ struct World {
         ClearDownloads();
         // Each run is a launch of its own, with no connection left from the one before.
         Engine::Net::HttpClient::ResetForTests();
-        Engine::Runtime::I().ResetForTests();
+        Engine::Services::Restart();
         PackageManager::ResetForTests();
         PackageManager::Settings s;
         s.persistentRoot = dir / "persistent";

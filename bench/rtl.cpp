@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Services.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Scene/Runtime.h"
 #include "Engine/Scene/SceneObject.h"
@@ -145,7 +146,7 @@ void BM_IcuShapingAndBidiAlone(benchmark::State& state)
 
 void BM_RightToLeftLayout(benchmark::State& state)
 {
-    Engine::Runtime::I().ResetForTests();
+    Engine::Services::Restart();
     auto lines = MakeLines();
     Layout layout;
     IcuAlone icu;
@@ -168,7 +169,7 @@ void BM_RightToLeftLayout(benchmark::State& state)
         layout.arabic->SetText(line.utf8, line.coloured, true);
         g_wrapped += layout.label->text().find('\n') != std::string::npos;
     }
-    Engine::Runtime::I().ResetForTests();
+    Engine::Services::Restart();
 }
 
 } // namespace

@@ -20,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Engine::SceneObject::DestroyImmediate(&copy);
     } catch (const Engine::ResourceError&) {
     }
-    Engine::Runtime::I().ResetForTests();
+    Engine::Runtime::I().DestroyAll();
     return 0;
 }

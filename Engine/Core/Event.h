@@ -1,13 +1,16 @@
 #pragma once
-// A list of listeners that one call notifies in the order they were added. Adding hands out a
-// token for removal; a listener may add or remove listeners (itself too) while it is notified:
-// the call notifies the ones present when it began that are still there.
-#include <algorithm>
-#include <cstdint>
+// A list of listeners that one call notifies in the order they were added. A listener is held
+// by the connection Connect hands out, or, with AddListener, for as long as the list lives (a
+// button's own handler). A listener may connect or disconnect listeners (itself too) while it is
+// notified: the call notifies the ones present when it began that are still connected, and one
+// connected during the call waits for the next.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "Engine/Core/Connection.h"
 
 namespace Engine {
 
@@ -16,37 +19,64 @@ class Event {
 public:
     using Listener = std::function<void(Args...)>;
 
-    uint64_t AddListener(Listener listener)
+    [[nodiscard]] Connection Connect(Listener listener) { return Connection(Add(std::move(listener))); }
+    void AddListener(Listener listener) { Add(std::move(listener)); }
+    void RemoveAllListeners()
     {
-        uint64_t token = next_++;
-        listeners_.push_back({token, std::make_shared<Listener>(std::move(listener))});
-        return token;
+        for (const auto& e : entries_)
+            e->connected = false;
+        Sweep();
     }
-    void RemoveListener(uint64_t token)
+    size_t listenerCount() const
     {
-        std::erase_if(listeners_, [token](const Entry& e) { return e.token == token; });
+        size_t n = 0;
+        for (const auto& e : entries_)
+            n += e->connected;
+        return n;
     }
-    void RemoveAllListeners() { listeners_.clear(); }
-    size_t listenerCount() const { return listeners_.size(); }
 
     void Invoke(Args... args) const
     {
-        auto present = listeners_;
-        for (const Entry& e : present) {
-            bool still = std::any_of(listeners_.begin(), listeners_.end(),
-                                     [&e](const Entry& l) { return l.token == e.token; });
-            if (still && *e.call)
-                (*e.call)(args...);
+        // Entries stay in place while a call runs (a disconnected one is only marked), so the
+        // pass walks the list as it began, once.
+        size_t n = entries_.size();
+        {
+            Depth depth(invoking_);
+            for (size_t i = 0; i < n; ++i) {
+                Entry* e = entries_[i].get();
+                if (e->connected && e->call)
+                    e->call(args...);
+            }
         }
+        Sweep();
     }
 
 private:
-    struct Entry {
-        uint64_t token;
-        std::shared_ptr<Listener> call;
+    struct Entry : ConnectionLink {
+        explicit Entry(Listener listener) : call(std::move(listener)) {}
+        Listener call;
     };
-    std::vector<Entry> listeners_;
-    uint64_t next_ = 1;
+    struct Depth {
+        explicit Depth(int& depth) : depth_(depth) { ++depth_; }
+        ~Depth() { --depth_; }
+        int& depth_;
+    };
+
+    std::shared_ptr<Entry> Add(Listener listener)
+    {
+        Sweep();
+        entries_.push_back(std::make_shared<Entry>(std::move(listener)));
+        return entries_.back();
+    }
+    // Lets go of the disconnected listeners, when no call walks the list.
+    void Sweep() const
+    {
+        if (invoking_ == 0)
+            std::erase_if(entries_, [](const std::shared_ptr<Entry>& e) { return !e->connected; });
+    }
+
+    mutable std::vector<std::shared_ptr<Entry>> entries_;
+    mutable int invoking_ = 0;
 };
 
 } // namespace Engine

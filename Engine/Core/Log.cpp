@@ -6,18 +6,6 @@
 namespace Engine {
 namespace {
 
-std::mutex& SinkMutex()
-{
-    static std::mutex m;
-    return m;
-}
-
-Log::Sink& CurrentSink()
-{
-    static Log::Sink sink;
-    return sink;
-}
-
 void DefaultSink(LogType type, const std::string& text)
 {
     FILE* out = type == LogType::Info ? stdout : stderr;
@@ -49,9 +37,9 @@ const char* LogTypeName(LogType type)
 void Log::Write(LogType type, std::string_view text)
 {
     Sink sink;
-    {
-        std::lock_guard lock(SinkMutex());
-        sink = CurrentSink();
+    if (State* state = Current()) {
+        std::lock_guard lock(state->mutex);
+        sink = state->sink;
     }
     std::string line(text);
     if (sink)
@@ -80,10 +68,20 @@ void Log::Exception(const std::exception_ptr& error)
 
 Log::Sink Log::SetSink(Sink sink)
 {
-    std::lock_guard lock(SinkMutex());
-    Sink previous = std::move(CurrentSink());
-    CurrentSink() = std::move(sink);
+    State& state = Made();
+    std::lock_guard lock(state.mutex);
+    Sink previous = std::move(state.sink);
+    state.sink = std::move(sink);
     return previous;
+}
+
+void Log::Guard(const std::function<void()>& call)
+{
+    try {
+        call();
+    } catch (...) {
+        Exception(std::current_exception());
+    }
 }
 
 LogCapture::LogCapture()

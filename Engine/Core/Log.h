@@ -1,6 +1,7 @@
 #pragma once
-// The engine's log: four levels, one process-wide sink. The default sink writes to the
-// standard streams; tests install a capture.
+// The engine's log: four levels, one sink. The default sink writes to the standard streams;
+// tests install a capture. The sink belongs to whoever reads the log (the terminal, a test), so
+// it stays in place when the engine's services are made afresh.
 #include <exception>
 #include <functional>
 #include <mutex>
@@ -28,6 +29,21 @@ public:
 
     // Replaces the sink and returns the previous one; an empty sink restores the default.
     static Sink SetSink(Sink sink);
+
+    // Runs one callback, logging what it throws.
+    static void Guard(const std::function<void()>& call);
+
+    // What one engine's log holds; the owner of the engine's services keeps it.
+    struct State {
+        std::mutex mutex;
+        Sink sink;
+    };
+
+private:
+    // None before the engine's services are made and after they are gone: the default sink.
+    // Writing never makes them; setting a sink does (Made).
+    static State* Current();
+    static State& Made();
 };
 
 // Collects every entry written while it lives (and still forwards nothing); for tests.

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "Engine/Core/FrameHooks.h"
+
 namespace Engine {
 namespace {
 
@@ -9,12 +11,6 @@ double SteadyNow()
 {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-std::shared_ptr<IClock>& ClockSlot()
-{
-    static std::shared_ptr<IClock> clock = std::make_shared<SteadyClock>();
-    return clock;
 }
 
 } // namespace
@@ -30,10 +26,9 @@ void FixedStepClock::BeginFrame()
     started_ = true;
 }
 
-Time::State& Time::state()
+Time::State::State(FrameHooks& frame)
+    : source(std::make_shared<SteadyClock>()), hook(frame.Add(FramePhase::Clocks, [] { Time::BeginFrame(); }))
 {
-    static State s;
-    return s;
 }
 
 float Time::realtimeSinceStartup()
@@ -43,11 +38,11 @@ float Time::realtimeSinceStartup()
 
 void Time::SetClock(std::shared_ptr<IClock> clock)
 {
-    ClockSlot() = clock ? std::move(clock) : std::make_shared<SteadyClock>();
+    state().source = clock ? std::move(clock) : std::make_shared<SteadyClock>();
     Reset();
 }
 
-IClock& Time::Clock() { return *ClockSlot(); }
+IClock& Time::Clock() { return *state().source; }
 
 void Time::BeginFrame()
 {
@@ -69,10 +64,13 @@ void Time::BeginFrame()
 
 void Time::Reset()
 {
-    state() = State{};
+    State& s = state();
+    s.time = s.unscaledTime = s.deltaTime = s.unscaledDeltaTime = 0;
+    s.timeScale = 1;
+    s.frameCount = -1;
     double now = Clock().Now();
-    state().startReal = now;
-    state().lastReal = now;
+    s.startReal = now;
+    s.lastReal = now;
 }
 
 } // namespace Engine

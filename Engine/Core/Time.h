@@ -1,9 +1,14 @@
 #pragma once
-// Frame clocks. The runtime reads its clock source once at the start of every frame and
-// derives the scaled and unscaled clocks from it; tests inject a fixed-step source.
+// Frame clocks. The clocks read their source once at the start of every frame (the frame's
+// Clocks phase) and derive the scaled and unscaled clocks from it; tests inject a fixed-step
+// source.
 #include <memory>
 
+#include "Engine/Core/Connection.h"
+
 namespace Engine {
+
+class FrameHooks;
 
 // A source of real time in seconds. BeginFrame is called once at the start of every frame,
 // before Now is read for that frame.
@@ -53,14 +58,17 @@ public:
     static float realtimeSinceStartup();
     static int frameCount() { return state().frameCount; }
 
-    // Used by the runtime.
+    // A new source starts the clocks again from its present reading.
     static void SetClock(std::shared_ptr<IClock> clock);
     static IClock& Clock();
     static void BeginFrame();
     static void Reset();
 
-private:
+    // What one engine's clocks hold; the owner of the engine's services keeps it, and it hooks
+    // BeginFrame into the frame.
     struct State {
+        explicit State(FrameHooks& frame);
+        std::shared_ptr<IClock> source;
         double time = 0;
         double unscaledTime = 0;
         double deltaTime = 0;
@@ -69,7 +77,10 @@ private:
         double lastReal = 0;
         double startReal = 0;
         int frameCount = -1;
+        Connection hook;
     };
+
+private:
     static State& state();
 };
 

@@ -1,16 +1,11 @@
 #include "Engine/Core/WorkQueue.h"
 
-#include "Engine/Scene/Runtime.h"
+#include "Engine/Core/FrameHooks.h"
+#include "Engine/Core/Log.h"
 
 namespace Engine {
 
-WorkQueue& WorkQueue::I()
-{
-    static WorkQueue queue;
-    return queue;
-}
-
-WorkQueue::WorkQueue() : pumpToken_(Runtime::I().AddServicePump(FramePhase::Async, [this] { Pump(); }))
+WorkQueue::WorkQueue(FrameHooks& frame) : pump_(frame.Add(FramePhase::Async, [this] { Pump(); }))
 {
     unsigned n = std::thread::hardware_concurrency();
     n = n < 2 ? 2 : n > 4 ? 4 : n;
@@ -20,7 +15,7 @@ WorkQueue::WorkQueue() : pumpToken_(Runtime::I().AddServicePump(FramePhase::Asyn
 
 WorkQueue::~WorkQueue()
 {
-    Runtime::I().RemovePump(pumpToken_);
+    pump_.Disconnect();
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -78,7 +73,7 @@ size_t WorkQueue::Pump()
         ready.swap(finished_);
     }
     for (auto& done : ready)
-        Runtime::Guard(done);
+        Log::Guard(done);
     return ready.size();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Background work whose result is handed back on the main thread: the work runs on one of a
-// few worker threads, its completion runs in the frame's async phase (or in an explicit Pump
+// few worker threads, its completion runs in the frame's Async phase (or in an explicit Pump
 // for tools and tests that run without frames).
 #include <condition_variable>
 #include <deque>
@@ -9,11 +9,21 @@
 #include <thread>
 #include <vector>
 
+#include "Engine/Core/Connection.h"
+
 namespace Engine {
+
+class FrameHooks;
 
 class WorkQueue {
 public:
     static WorkQueue& I();
+
+    // Starts the workers and hooks Pump into the frame.
+    explicit WorkQueue(FrameHooks& frame);
+    ~WorkQueue();
+    WorkQueue(const WorkQueue&) = delete;
+    WorkQueue& operator=(const WorkQueue&) = delete;
 
     void Run(std::function<void()> work, std::function<void()> done);
     // Runs the work on a worker thread with nothing handed back to the main thread; any
@@ -24,10 +34,7 @@ public:
     // Jobs queued or running, and completions not yet delivered.
     size_t pending() const;
 
-    ~WorkQueue();
-
 private:
-    WorkQueue();
     void Worker();
 
     struct Job {
@@ -41,7 +48,7 @@ private:
     size_t running_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> threads_;
-    uint64_t pumpToken_;
+    Connection pump_;
 };
 
 } // namespace Engine

@@ -11,7 +11,8 @@
 #include "Engine/Input/InputSimulator.h"
 #include "Engine/Input/InputState.h"
 #include "Engine/Input/Internal/InputFrame.h"
-#include "Engine/Scene/Runtime.h"
+#include "Engine/Core/FrameHooks.h"
+#include "Engine/Core/ModuleStates.h"
 
 namespace Engine::Input {
 namespace {
@@ -55,11 +56,12 @@ struct State {
     std::set<KeyCode> keysGiven;
 };
 
-State& S()
-{
-    static State state;
-    return state;
-}
+State& S() { return ModuleStates::I().Get<State>(); }
+
+// Hooked with the first event system, collider or simulated input.
+struct InputPump {
+    Connection hook;
+};
 
 Touch* FindTouch(int fingerId)
 {
@@ -165,11 +167,10 @@ namespace Internal {
 
 void EnsureInputPump()
 {
-    static bool hooked = false;
-    if (hooked)
+    auto& pump = ModuleStates::I().Get<InputPump>();
+    if (pump.hook.connected())
         return;
-    hooked = true;
-    Runtime::I().AddServicePump(FramePhase::Input, [] {
+    pump.hook = FrameHooks::I().Add(FramePhase::Input, [] {
         BeginInputFrame();
         EventSystem::ProcessCurrent();
         ProcessColliderPresses();

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Engine/Core/ModuleStates.h"
+
 namespace Engine::Modules {
 
 namespace {
@@ -11,11 +13,11 @@ constexpr uint8_t Format = 1;
 constexpr size_t HeaderSize = 7;
 constexpr size_t MaxName = 255;
 
-std::shared_ptr<IMetadataRuntime>& Current()
-{
-    static std::shared_ptr<IMetadataRuntime> runtime = std::make_shared<DefaultMetadataRuntime>();
-    return runtime;
-}
+struct Installed {
+    std::shared_ptr<IMetadataRuntime> runtime = std::make_shared<DefaultMetadataRuntime>();
+};
+
+std::shared_ptr<IMetadataRuntime>& Current() { return ModuleStates::I().Get<Installed>().runtime; }
 
 } // namespace
 

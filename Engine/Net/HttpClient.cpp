@@ -14,10 +14,11 @@
 #include <thread>
 #include <unordered_map>
 
+#include "Engine/Core/FrameHooks.h"
+#include "Engine/Core/Log.h"
 #include "Engine/Core/WorkQueue.h"
 #include "Engine/Net/Internal/FileSink.h"
 #include "Engine/Net/Internal/Transfer.h"
-#include "Engine/Scene/Runtime.h"
 
 namespace Engine::Net {
 namespace {
@@ -462,31 +463,26 @@ struct HttpClient::Impl {
 
 // --- main thread ---
 
-HttpClient& HttpClient::I()
+HttpClient::HttpClient(FrameHooks& frame) : pump_(frame.Add(FramePhase::Async, [this] { Pump(); }))
 {
-    static HttpClient client;
-    return client;
-}
-
-HttpClient::HttpClient()
-{
-    // The checks of downloaded files run there: it must outlive this client.
-    (void)WorkQueue::I();
-    curl_global_init(CURL_GLOBAL_DEFAULT);
-    pumpToken_ = Runtime::I().AddServicePump(FramePhase::Async, [this] { Pump(); });
-    pthread_atfork(nullptr, nullptr, &HttpClient::ForgetAfterFork);
+    static std::once_flag once;
+    std::call_once(once, [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        pthread_atfork(nullptr, nullptr, &HttpClient::ForgetAfterFork);
+    });
 }
 
 void HttpClient::ForgetAfterFork()
 {
     // Joining or cleaning up would wait for a thread that does not exist in this process, and
     // the parent's locks may be held; the parent's state is left behind untouched.
-    (void)I().impl_.release();
+    if (HttpClient* client = Live())
+        (void)client->impl_.release();
 }
 
 HttpClient::~HttpClient()
 {
-    Runtime::I().RemovePump(pumpToken_);
+    pump_.Disconnect();
     Shutdown();
 }
 
@@ -600,7 +596,7 @@ void HttpClient::Pump()
         HttpOperation& op = *d.op;
         if (d.completes) {
             op.response_ = std::move(d.response);
-            Runtime::Guard([&op] { op.Complete(); });
+            Log::Guard([&op] { op.Complete(); });
             continue;
         }
         op.response_.received = d.progress.received;
@@ -608,7 +604,7 @@ void HttpClient::Pump()
             op.SetProgress(std::min(1.0f, static_cast<float>(static_cast<double>(d.progress.received) / static_cast<double>(d.progress.expected))));
         if (auto onProgress = op.request_.onProgress) {
             auto p = d.progress;
-            Runtime::Guard([&] { onProgress(p.received, p.expected); });
+            Log::Guard([&] { onProgress(p.received, p.expected); });
         }
     }
 }

@@ -13,9 +13,14 @@
 #include <vector>
 
 #include "Engine/Core/AsyncOperation.h"
+#include "Engine/Core/Connection.h"
 #include "Engine/Core/Result.h"
 #include "Engine/Net/RetryPolicy.h"
 #include "Engine/Net/TransferGroup.h"
+
+namespace Engine {
+class FrameHooks;
+}
 
 namespace Engine::Net {
 
@@ -94,12 +99,16 @@ class HttpClient {
 public:
     static HttpClient& I();
 
+    // Hooks Pump into the frame. The checks of downloaded files run on the work queue, which
+    // must outlive the client.
+    explicit HttpClient(FrameHooks& frame);
+
     // Queues a transfer; it starts at once unless its group's slots are taken. The operation
     // completes on the main thread; the client keeps it alive until then.
     std::shared_ptr<HttpOperation> Send(HttpRequest request);
     std::shared_ptr<HttpOperation> Get(std::string url, double timeoutSeconds = 0);
 
-    // Delivers progress and completions that have arrived; the runtime calls it every frame.
+    // Delivers progress and completions that have arrived; it runs in the frame's Async phase.
     // Main thread only.
     void Pump();
     // Pumps until the operation is done or the time runs out (tools and tests without frames).
@@ -122,16 +131,17 @@ public:
 
 private:
     friend class HttpOperation;
-    HttpClient();
     void Abort(uint64_t id);
     void Shutdown();
     // Runs in a child made by fork(), which has no worker thread: the child forgets the
     // parent's transfers (they never complete there) and starts afresh on its next Send.
     static void ForgetAfterFork();
+    // The client of the engine's services, if they are made.
+    static HttpClient* Live();
 
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    uint64_t pumpToken_ = 0;
+    Connection pump_;
 };
 
 } // namespace Engine::Net

@@ -10,40 +10,32 @@
 
 #include "Engine/Packages/Internal/PackageCore.h"
 #include "Engine/Packages/PackageBuilder.h"
-#include "Engine/Scene/Runtime.h"
+#include "Engine/Core/FrameHooks.h"
 
 namespace Engine::Packages {
 
 namespace {
 
-struct State {
-    PackageManager::Settings settings;
-    bool initialized = false;
-    PackageManager::Logger logger;
-    std::unordered_map<std::string, std::shared_ptr<AssetPackage>> packages;
-    std::vector<std::shared_ptr<AssetPackage>> order;   // creation order, for the frame update
-    std::shared_ptr<AssetPackage> defaultPackage;
-    std::vector<std::shared_ptr<PackageOperation>> starting;
-    std::vector<std::shared_ptr<PackageOperation>> running;
-    // Does nothing while there is nothing to update; kept for the life of the process.
-    uint64_t pump = Runtime::I().AddServicePump(FramePhase::Async, [] { PackageManager::Update(); });
-};
-
-State& S()
-{
-    static State state;
-    return state;
-}
-
 std::shared_ptr<AssetPackage> RequireDefault()
 {
-    auto p = S().defaultPackage;
+    auto p = PackageManager::DefaultPackage();
     if (!p)
         throw std::runtime_error("the package manager has no default package");
     return p;
 }
 
 } // namespace
+
+PackageManager::State::State(FrameHooks& frame)
+    : update(frame.Add(FramePhase::Async, [] { PackageManager::Update(); }))
+{
+}
+
+PackageManager::State::~State()
+{
+    for (auto& op : running)
+        Engine::Log::Guard([&] { op->InternalAbort(); });
+}
 
 void PackageManager::Configure(Settings settings)
 {
@@ -85,7 +77,7 @@ void PackageManager::Destroy()
 {
     auto& s = S();
     for (auto& op : s.running)
-        Runtime::Guard([&] { op->InternalAbort(); });
+        Engine::Log::Guard([&] { op->InternalAbort(); });
     s.running.clear();
     s.starting.clear();
     s.packages.clear();
@@ -172,18 +164,18 @@ void PackageManager::Update()
     auto starting = std::move(s.starting);
     s.starting.clear();
     for (auto& op : starting) {
-        Runtime::Guard([&] { op->InternalStart(); });
+        Engine::Log::Guard([&] { op->InternalStart(); });
         if (!op->isDone())
             s.running.push_back(op);
     }
     auto running = s.running;
     for (auto& op : running)
         if (!op->isDone())
-            Runtime::Guard([&] { op->InternalUpdate(); });
+            Engine::Log::Guard([&] { op->InternalUpdate(); });
     std::erase_if(s.running, [](const auto& op) { return op->isDone(); });
     auto packages = s.order;
     for (auto& p : packages)
-        Runtime::Guard([&] { p->core()->Update(); });
+        Engine::Log::Guard([&] { p->core()->Update(); });
 }
 
 void PackageManager::Log(LogType type, const std::string& text)

@@ -6,10 +6,17 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
+#include "Engine/Core/Connection.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Packages/AssetPackage.h"
 #include "Engine/Packages/PackageFiles.h"
+
+namespace Engine {
+class FrameHooks;
+}
 
 namespace Engine::Packages {
 
@@ -63,11 +70,31 @@ public:
     // The editor simulation build: packs <editorSourceRoot>/<package> and returns its manifest.
     static std::filesystem::path SimulateBuild(const std::string& buildPipeline, const std::string& packageName);
 
-    // One frame of the package manager; the runtime's async phase calls it.
+    // One frame of the package manager; it runs in the frame's Async phase.
     static void Update();
     static void Log(LogType type, const std::string& text);
 
     static void ResetForTests();
+
+    // What one engine's package manager holds; the owner of the engine's services keeps it,
+    // and it hooks Update into the frame (it does nothing while there is nothing to update).
+    struct State {
+        explicit State(FrameHooks& frame);
+        // Aborts the operations still running.
+        ~State();
+        Settings settings;
+        bool initialized = false;
+        Logger logger;
+        std::unordered_map<std::string, std::shared_ptr<AssetPackage>> packages;
+        std::vector<std::shared_ptr<AssetPackage>> order;   // creation order, for the frame update
+        std::shared_ptr<AssetPackage> defaultPackage;
+        std::vector<std::shared_ptr<PackageOperation>> starting;
+        std::vector<std::shared_ptr<PackageOperation>> running;
+        Connection update;
+    };
+
+private:
+    static State& S();
 };
 
 } // namespace Engine::Packages

@@ -7,7 +7,7 @@
 #include <fmt/format.h>
 
 #include "Engine/Core/Log.h"
-#include "Engine/Scene/Runtime.h"
+#include "Engine/Core/FrameHooks.h"
 #include "Engine/Scene/SceneObject.h"
 
 namespace Engine {
@@ -21,56 +21,39 @@ struct Receiver {
     std::function<bool(Component&)> accepts;
 };
 
-struct Message {
-    std::string objectName, receiver, text;
-};
-
-struct State {
-    std::mutex mutex;
-    std::deque<Message> queue;
-    std::vector<Receiver> receivers;   // registered at load, read on the main thread
-    uint64_t pump = 0;
-};
-
-State& Shared()
+std::vector<Receiver>& Receivers()
 {
-    static State* state = new State;   // receivers register from static initialisers
-    return *state;
-}
-
-void EnsurePump()
-{
-    State& s = Shared();
-    if (!s.pump)
-        s.pump = Runtime::I().AddServicePump(FramePhase::Async, [] { NativeMessages::Deliver(); });
+    static auto* receivers = new std::vector<Receiver>;   // registered from static initialisers
+    return *receivers;
 }
 
 } // namespace
 
+NativeMessages::Queue::Queue(FrameHooks& frame) : deliver(frame.Add(FramePhase::Async, [] { NativeMessages::Deliver(); })) {}
+
 void NativeMessages::Add(std::string receiver, std::type_index type, std::function<void(Component&, const std::string&)> call,
     std::function<bool(Component&)> accepts)
 {
-    // Receivers register as their library loads, on the main thread: the frame delivers from
-    // then on.
-    EnsurePump();
-    Shared().receivers.push_back({std::move(receiver), type, std::move(call), std::move(accepts)});
+    // Receivers register as their library loads, on the main thread.
+    Receivers().push_back({std::move(receiver), type, std::move(call), std::move(accepts)});
 }
 
 void NativeMessages::Send(std::string objectName, std::string receiver, std::string text)
 {
-    std::lock_guard lock(Shared().mutex);
-    Shared().queue.push_back({std::move(objectName), std::move(receiver), std::move(text)});
+    Queue& q = Pending();
+    std::lock_guard lock(q.mutex);
+    q.messages.push_back({std::move(objectName), std::move(receiver), std::move(text)});
 }
 
 size_t NativeMessages::Deliver()
 {
-    EnsurePump();
-    std::deque<Message> taken;
+    Queue& q = Pending();
+    std::deque<Queue::Message> taken;
     {
-        std::lock_guard lock(Shared().mutex);
-        taken.swap(Shared().queue);
+        std::lock_guard lock(q.mutex);
+        taken.swap(q.messages);
     }
-    for (const Message& m : taken) {
+    for (const Queue::Message& m : taken) {
         auto object = SceneObject::Find(m.objectName);
         if (!object) {
             Log::Warning(fmt::format("Native message {}: there is no active object {}", m.receiver, m.objectName));
@@ -78,10 +61,10 @@ size_t NativeMessages::Deliver()
         }
         bool delivered = false;
         for (const auto& component : object->GetComponents<Component>()) {
-            for (const Receiver& r : Shared().receivers)
+            for (const Receiver& r : Receivers())
                 if (r.name == m.receiver && r.accepts(*component)) {
                     Component& target = *component;
-                    Runtime::Guard([&] { r.call(target, m.text); });
+                    Log::Guard([&] { r.call(target, m.text); });
                     delivered = true;
                     break;
                 }
@@ -96,8 +79,9 @@ size_t NativeMessages::Deliver()
 
 void NativeMessages::ResetForTests()
 {
-    std::lock_guard lock(Shared().mutex);
-    Shared().queue.clear();
+    Queue& q = Pending();
+    std::lock_guard lock(q.mutex);
+    q.messages.clear();
 }
 
 } // namespace Engine

@@ -1,15 +1,20 @@
 #pragma once
 // How native code (an SDK's own layer, on any thread) calls into the game: it names a scene
 // object, a receiver and one text. The message is delivered on the main thread in the next
-// frame's async phase, to the first component of the first active object of that name that
+// frame's Async phase, to the first component of the first active object of that name that
 // has a receiver of that name. Component classes make their receivers known once, by name.
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <typeindex>
 
+#include "Engine/Core/Connection.h"
 #include "Engine/Scene/Component.h"
 
 namespace Engine {
+
+class FrameHooks;
 
 class NativeMessages {
 public:
@@ -35,7 +40,21 @@ public:
     // Tests: drop what has not been delivered.
     static void ResetForTests();
 
+    // The messages of one engine not yet delivered; the owner of the engine's services keeps
+    // them, and hooks Deliver into the Async phase. The receivers are the process's: they are
+    // registered as their libraries load.
+    struct Queue {
+        explicit Queue(FrameHooks& frame);
+        struct Message {
+            std::string objectName, receiver, text;
+        };
+        std::mutex mutex;
+        std::deque<Message> messages;
+        Connection deliver;
+    };
+
 private:
+    static Queue& Pending();
     static void Add(std::string receiver, std::type_index type, std::function<void(Component&, const std::string&)> call,
         std::function<bool(Component&)> accepts);
 };

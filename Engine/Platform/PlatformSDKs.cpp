@@ -1,19 +1,17 @@
 #include "Engine/Platform/PlatformSDKs.h"
 
 #include "Engine/Scene/ComponentRegistry.h"
-#include "Engine/Scene/Runtime.h"
+#include "Engine/Core/FrameHooks.h"
+#include "Engine/Core/Log.h"
+#include "Engine/Core/ModuleStates.h"
 
 namespace Engine {
 
 ZARN_REGISTER_COMPONENT(PublisherSDKHost, "PublisherSDKHost");
 
-SocialSDK& SocialSDK::I()
-{
-    static SocialSDK* sdk = new SocialSDK;   // lives as long as the frame pump that answers it
-    return *sdk;
-}
+SocialSDK& SocialSDK::I() { return ModuleStates::I().Get<SocialSDK>(); }
 
-SocialSDK::SocialSDK() { Runtime::I().AddServicePump(FramePhase::Async, [this] { Pump(); }); }
+SocialSDK::SocialSDK() : pump_(FrameHooks::I().Add(FramePhase::Async, [this] { Pump(); })) {}
 
 void SocialSDK::Init(std::function<void()> onInitComplete)
 {
@@ -36,7 +34,7 @@ void SocialSDK::ReleaseInit()
     pending_.clear();
     for (auto& answer : answers)
         if (answer)
-            Runtime::Guard(answer);
+            Log::Guard(answer);
 }
 
 void SocialSDK::ResetForTests()
@@ -46,11 +44,7 @@ void SocialSDK::ResetForTests()
     pending_.clear();
 }
 
-PublisherSDK& PublisherSDK::I()
-{
-    static PublisherSDK sdk;
-    return sdk;
-}
+PublisherSDK& PublisherSDK::I() { return ModuleStates::I().Get<PublisherSDK>(); }
 
 void PublisherSDK::GameStarted(std::string levelName)
 {
@@ -68,7 +62,7 @@ void PublisherSDK::GameFinished(bool completed, float score, std::string dimensi
 void PublisherSDK::FinishStartup(bool adConsent, bool analyticsConsent)
 {
     for (auto& subscriber : subscribers_)
-        Runtime::Guard([&] { subscriber(adConsent, analyticsConsent); });
+        Log::Guard([&] { subscriber(adConsent, analyticsConsent); });
 }
 
 void PublisherSDK::ResetForTests()

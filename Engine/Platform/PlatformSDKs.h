@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/Connection.h"
 #include "Engine/Json/JsonMapper.h"
 #include "Engine/Scene/Component.h"
 
@@ -37,6 +38,7 @@ public:
     void ResetForTests();
 
 private:
+    friend class ModuleStates;
     SocialSDK();
     void Pump();
 
@@ -45,6 +47,7 @@ private:
     int initRequests_ = 0;
     int activations_ = 0;
     std::vector<std::function<void()>> pending_;
+    Connection pump_;
 };
 
 class PublisherSDK {

@@ -8,6 +8,7 @@
 #include "Engine/IO/AtomicFile.h"
 #include "Engine/IO/FileReader.h"
 #include "Engine/Json/JsonMapper.h"
+#include "Engine/Core/FrameHooks.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Text/NumberFormat.h"
 
@@ -185,11 +186,7 @@ Status PreferenceStore::Save()
 
 Status PreferenceStore::Flush() { return dirty_ ? Save() : Ok(); }
 
-std::unique_ptr<PreferenceStore>& PlayerPrefs::Instance()
-{
-    static std::unique_ptr<PreferenceStore> store;
-    return store;
-}
+PlayerPrefs::State::State(FrameHooks& frame) : flush(frame.Add(FramePhase::Quit, [] { PlayerPrefs::Flush(); })) {}
 
 PreferenceStore& PlayerPrefs::Store()
 {

@@ -1,8 +1,8 @@
 #pragma once
 // The key-value preference store: typed text, integer and float values kept in one file of the
 // device (beside its persistent folder, so that emptying that folder keeps them). Writes go to
-// memory; Save writes the whole store atomically, and the runtime flushes it when the
-// application quits, so a crash loses at most what was never saved and never corrupts the file.
+// memory; Save writes the whole store atomically, and it is flushed when the application
+// quits, so a crash loses at most what was never saved and never corrupts the file.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -11,9 +11,12 @@
 #include <string_view>
 #include <variant>
 
+#include "Engine/Core/Connection.h"
 #include "Engine/Core/Result.h"
 
 namespace Engine {
+
+class FrameHooks;
 
 class PreferenceStore {
 public:
@@ -71,13 +74,21 @@ public:
     // Saves the store; a failure is logged and the changes stay pending.
     static void Save();
 
-    // Called by the runtime when the application quits; does nothing if the store never opened.
-    // A failure is logged.
+    // Runs in the frame's Quit phase; does nothing if the store never opened. A failure is
+    // logged.
     static void Flush();
     static PreferenceStore& Store();
     // Tests: forget the open store without saving it, as a killed process would; the next use
     // reopens it from the file of the current device profile.
     static void ResetForTests();
+
+    // What one engine's preferences hold; the owner of the engine's services keeps it, and it
+    // hooks Flush into the Quit phase.
+    struct State {
+        explicit State(FrameHooks& frame);
+        std::unique_ptr<PreferenceStore> store;
+        Connection flush;
+    };
 
 private:
     static std::unique_ptr<PreferenceStore>& Instance();

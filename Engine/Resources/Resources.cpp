@@ -17,12 +17,6 @@ namespace {
 
 using nlohmann::json;
 
-std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>, std::less<>>& Cache()
-{
-    static std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>, std::less<>> cache;
-    return cache;
-}
-
 // Resource paths come from code and from the hot-fix side: they stay inside the folder.
 bool IsInsideFolder(std::string_view path)
 {
@@ -137,7 +131,7 @@ Result<std::shared_ptr<void>> Resources::LoadCached(const std::type_info& type, 
                                                     std::initializer_list<std::string_view> suffixes, Maker make)
 {
     auto key = std::make_pair(std::type_index(type), std::string(path));
-    if (auto it = Cache().find(key); it != Cache().end())
+    if (auto it = Loaded().find(key); it != Loaded().end())
         return it->second;
     if (!IsInsideFolder(path))
         return Fail(fmt::format("Resources: '{}' is not a path inside the built-in resources", path));
@@ -152,7 +146,7 @@ Result<std::shared_ptr<void>> Resources::LoadCached(const std::type_info& type, 
             return Fail(fmt::format("Resources: cannot read '{}': {}", path, text.error()));
         try {
             auto made = make(path, *text);
-            Cache()[key] = made;
+            Loaded()[key] = made;
             return made;
         } catch (const std::exception& e) {
             return Fail(fmt::format("Resources: cannot read '{}' ({}): {}", path, file.string(), e.what()));
@@ -187,10 +181,10 @@ std::shared_ptr<void> Resources::MakeText(std::string_view path, const std::stri
 
 void Resources::UnloadUnusedAssets()
 {
-    std::erase_if(Cache(), [](const auto& entry) { return entry.second.use_count() == 1; });
+    std::erase_if(Loaded(), [](const auto& entry) { return entry.second.use_count() == 1; });
 }
 
-void Resources::ResetForTests() { Cache().clear(); }
+void Resources::ResetForTests() { Loaded().clear(); }
 
 SceneObject& ResolveTemplatePath(std::string_view path, const std::string& where)
 {

@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <map>
+#include <typeindex>
 #include <typeinfo>
 
 #include "Engine/Json/JsonMapper.h"
@@ -101,7 +103,11 @@ public:
     // Tests: forget every loaded resource.
     static void ResetForTests();
 
+    // What one engine keeps loaded; the owner of the engine's services holds it.
+    using Cache = std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>, std::less<>>;
+
 private:
+    static Cache& Loaded();
     using Maker = std::shared_ptr<void> (*)(std::string_view path, const std::string& text);
 
     static Result<std::shared_ptr<void>> LoadCached(const std::type_info& type, std::string_view path,

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "Engine/Core/FrameHooks.h"
 #include "Engine/Core/Log.h"
+#include "Engine/Core/ModuleStates.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Scene/Routine.h"
 #include "Engine/Scene/Runtime.h"
@@ -19,11 +21,14 @@ struct Entry {
     bool running = false;
 };
 
+void Pump();
+
+// Made with the first routine, and pumped from then on.
 struct Runner {
     std::vector<Entry> entries;
     uint64_t nextId = 1;
-    uint64_t pump = 0;
-    // At the end of the process the routines still waiting go with their frames.
+    Connection pump = FrameHooks::I().Add(FramePhase::Routines, Pump);
+    // When the engine's services go, the routines still waiting go with their frames.
     ~Runner()
     {
         for (auto& e : entries)
@@ -32,11 +37,7 @@ struct Runner {
     }
 };
 
-Runner& runner()
-{
-    static Runner r;
-    return r;
-}
+Runner& runner() { return ModuleStates::I().Get<Runner>(); }
 
 bool OwnerLive(const Entry& e) { return e.owner && e.owner->gameObject().activeInHierarchy(); }
 
@@ -110,21 +111,6 @@ void Pump()
     Release(r.entries);
 }
 
-// The pump is added once, with the first routine, and outlives test resets; a reset stops the
-// routines of the old scene, whose objects are gone.
-void EnsurePump()
-{
-    auto& r = runner();
-    if (r.pump)
-        return;
-    r.pump = Runtime::I().AddServicePump(FramePhase::Routines, Pump, [] {
-        auto& r = runner();
-        for (auto& e : r.entries)
-            e.stopped = true;
-        Release(r.entries);
-    });
-}
-
 } // namespace
 
 void RoutineDetail::MarkSuspended(Routine::promise_type& promise, bool forTime, float seconds)
@@ -146,7 +132,6 @@ uint64_t RoutineRunner::Start(Component& owner, Routine routine)
         Log::Error("A routine cannot be started on '" + owner.gameObject().name() + "': the object is inactive");
         return 0;
     }
-    EnsurePump();
     auto& r = runner();
     uint64_t id = r.nextId++;
     r.entries.push_back({id, Ref<Component>(&owner), &owner, handle});

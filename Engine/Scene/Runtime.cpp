@@ -4,24 +4,16 @@
 
 #include "Engine/Core/Log.h"
 #include "Engine/Scene/Internal/SqueezeHoles.h"
-#include "Engine/Platform/PlayerPrefs.h"
-#include "Engine/Core/Time.h"
 
 namespace Engine {
 
-Runtime& Runtime::I()
+Runtime::Runtime(FrameHooks& frame)
+    : frameHooks_(frame),
+      passes_{frame.Add(FramePhase::Starts, [this] { RunStarts(); }),
+              frame.Add(FramePhase::Update, [this] { ForEachLive([](Component& c) { c.Update(); }); }),
+              frame.Add(FramePhase::LateUpdate, [this] { ForEachLive([](Component& c) { c.LateUpdate(); }); }),
+              frame.Add(FramePhase::Destroys, [this] { FlushDestroys(); })}
 {
-    static Runtime runtime;
-    return runtime;
-}
-
-void Runtime::Guard(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (...) {
-        Log::Exception(std::current_exception());
-    }
 }
 
 namespace {
@@ -51,15 +43,10 @@ void Runtime::Step()
 {
     inFrame_ = true;
     ++frame_;
-    Time::BeginFrame();
-    RunPumps(FramePhase::Input);
-    RunStarts();
-    RunPumps(FramePhase::Async);
-    ForEachLive([](Component& c) { c.Update(); });
-    RunPumps(FramePhase::Routines);
-    RunPumps(FramePhase::Tweens);
-    ForEachLive([](Component& c) { c.LateUpdate(); });
-    FlushDestroys();
+    for (FramePhase phase : {FramePhase::Clocks, FramePhase::Input, FramePhase::Starts, FramePhase::Async,
+                             FramePhase::Update, FramePhase::Routines, FramePhase::Tweens, FramePhase::LateUpdate,
+                             FramePhase::Destroys})
+        frameHooks_.Run(phase);
     inFrame_ = false;
     Compact();
 }
@@ -68,47 +55,6 @@ void Runtime::RunFrames(int frames)
 {
     for (int i = 0; i < frames && !quitting_; ++i)
         Step();
-}
-
-uint64_t Runtime::AddPump(FramePhase phase, std::function<void()> pump)
-{
-    uint64_t token = nextPump_++;
-    pumps_.push_back({token, phase, std::move(pump), false, {}});
-    return token;
-}
-
-uint64_t Runtime::AddServicePump(FramePhase phase, std::function<void()> pump, std::function<void()> reset)
-{
-    uint64_t token = AddPump(phase, std::move(pump));
-    pumps_.back().service = true;
-    pumps_.back().reset = std::move(reset);
-    return token;
-}
-
-void Runtime::RemovePump(uint64_t token)
-{
-    std::erase_if(pumps_, [token](const Pump& p) { return p.token == token; });
-}
-
-bool Runtime::HasPump(uint64_t token) const
-{
-    return std::any_of(pumps_.begin(), pumps_.end(), [token](const Pump& p) { return p.token == token; });
-}
-
-void Runtime::RunPumps(FramePhase phase)
-{
-    // A pump may add or remove pumps: run the ones present now, if they are still there.
-    std::vector<uint64_t> tokens;
-    for (const auto& p : pumps_)
-        if (p.phase == phase)
-            tokens.push_back(p.token);
-    for (uint64_t token : tokens) {
-        auto it = std::find_if(pumps_.begin(), pumps_.end(), [token](const Pump& p) { return p.token == token; });
-        if (it == pumps_.end())
-            continue;
-        auto run = it->run;
-        Guard(run);
-    }
 }
 
 void Runtime::RunStarts()
@@ -155,7 +101,7 @@ void Runtime::Quit()
     Compact();
     quitting_ = true;
     // After the quit handlers, so that what they store is kept too.
-    Guard([] { PlayerPrefs::Flush(); });
+    frameHooks_.Run(FramePhase::Quit);
 }
 
 std::vector<Ref<SceneObject>> Runtime::Roots(bool withKept) const
@@ -174,7 +120,7 @@ void Runtime::Shutdown()
     for (const auto& root : Roots(/*withKept=*/true))
         if (root)
             DestroyNow(*root);
-    Guard([] { PlayerPrefs::Flush(); });
+    frameHooks_.Run(FramePhase::Quit);
 }
 
 void Runtime::LoadScene(std::string name)
@@ -200,7 +146,7 @@ std::vector<Ref<SceneObject>> Runtime::Objects() const
     return live;
 }
 
-void Runtime::ResetForTests()
+void Runtime::DestroyAll()
 {
     std::vector<Ref<SceneObject>> roots;
     for (const auto& o : objects_)
@@ -209,13 +155,6 @@ void Runtime::ResetForTests()
     for (const auto& root : roots)
         if (root)
             DestroyNow(*root);
-    std::erase_if(pumps_, [](const Pump& p) { return !p.service; });
-    std::vector<std::function<void()>> resets;
-    for (const auto& p : pumps_)
-        if (p.reset)
-            resets.push_back(p.reset);
-    for (const auto& reset : resets)
-        Guard(reset);
     pendingDestroy_.clear();
     pendingTokens_.clear();
     sceneUnload_.clear();
@@ -226,7 +165,6 @@ void Runtime::ResetForTests()
     quitting_ = false;
     inFrame_ = false;
     sceneName_ = "Main";
-    Time::Reset();
 }
 
 SceneObject& Runtime::NewObject(std::string name, SceneObject* parent)

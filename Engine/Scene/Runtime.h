@@ -1,53 +1,47 @@
 #pragma once
-// The frame loop. One Step runs one frame in this order:
-//   1. advance the clocks            5. Update of every component, in the order they were added
-//   2. input pumps                   6. routine pumps (per-object routines), then tween pumps
-//   3. pending Starts                7. LateUpdate of every component
-//   4. async pumps (completions      8. deferred destroys
-//      delivered on the main thread)
-// An exception thrown by one callback is logged and the frame goes on.
+// The frame loop. One Step runs the phases of the frame hooks in their order (FrameHooks.h):
+// the clocks, input, pending Starts, completions delivered on the main thread, Update of every
+// component (in the order they were added), per-object routines, tweens, LateUpdate of every
+// component, deferred destroys. The runtime's own passes (Starts, Update, LateUpdate, destroys)
+// are the first calls of their phases. An exception thrown by one callback is logged and the
+// frame goes on.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Engine/Core/FrameHooks.h"
+#include "Engine/Core/Log.h"
 #include "Engine/Scene/Component.h"
 #include "Engine/Scene/SceneObject.h"
 
 namespace Engine {
 
-enum class FramePhase { Input, Async, Routines, Tweens };
-
 class Runtime {
 public:
     static Runtime& I();
+
+    // Hooks its own passes into the frame.
+    explicit Runtime(FrameHooks& frame);
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
 
     void Step();
     void RunFrames(int frames);
     int frame() const { return frame_; }
 
-    // Hooks a call into the frame, after the pumps already in its phase. Returns a token for
-    // RemovePump. ResetForTests drops it.
-    uint64_t AddPump(FramePhase phase, std::function<void()> pump);
-    // The same for a service that is pumped for as long as it lives: the service adds it once
-    // (when it is made) and removes it when it goes. ResetForTests leaves it in place and calls
-    // its reset, if it has one, so that the service lets go of what belonged to the old scene.
-    uint64_t AddServicePump(FramePhase phase, std::function<void()> pump, std::function<void()> reset = {});
-    void RemovePump(uint64_t token);
-    // Whether the pump is still hooked.
-    bool HasPump(uint64_t token) const;
-
     // Application notifications.
     void SendFocus(bool hasFocus);
     void SendPause(bool paused);
     // Sends OnApplicationQuit to every component (once), marks the application as quitting and
-    // flushes the preference store.
+    // runs the Quit phase (the preference store flushes there).
     void Quit();
     bool quitting() const { return quitting_; }
     // The end of the process: Quit (if not done yet), then every object, kept ones too, is
-    // destroyed (OnDisable, OnDestroy) and the preference store is flushed again, so that
-    // what the teardown stores is kept.
+    // destroyed (OnDisable, OnDestroy) and the Quit phase runs again, so that what the teardown
+    // stores is kept.
     void Shutdown();
 
     // Destroys every root object that is not kept across scenes (at the end of this frame, or
@@ -55,8 +49,10 @@ public:
     void LoadScene(std::string name);
     const std::string& sceneName() const { return sceneName_; }
 
-    // Tests: destroy everything at once, drop the pumps but the services', reset the clocks.
-    void ResetForTests();
+    // A fresh scene: destroys every object at once (OnDisable, OnDestroy), kept ones too,
+    // forgets what is pending and counts frames from the start again. The owner of the engine's
+    // services does this before it lets the runtime go.
+    void DestroyAll();
 
     // Every object not yet freed, in creation order.
     std::vector<Ref<SceneObject>> Objects() const;
@@ -64,7 +60,7 @@ public:
     bool inFrame() const { return inFrame_; }
 
     // Runs one callback, logging what it throws.
-    static void Guard(const std::function<void()>& call);
+    static void Guard(const std::function<void()>& call) { Log::Guard(call); }
 
 private:
     // The object and component hooks are SceneObject's alone.
@@ -78,15 +74,6 @@ private:
     void ScheduleDestroy(Object& object);
     void DestroyNow(Object& object);
 
-    struct Pump {
-        uint64_t token;
-        FramePhase phase;
-        std::function<void()> run;
-        bool service;
-        std::function<void()> reset;
-    };
-
-    void RunPumps(FramePhase phase);
     void RunStarts();
     template <class F>
     void ForEachLive(F&& call);
@@ -104,11 +91,11 @@ private:
     std::vector<Component*> order_;
     size_t objectHoles_ = 0;
     size_t orderHoles_ = 0;
-    std::vector<Pump> pumps_;
+    FrameHooks& frameHooks_;
+    std::array<Connection, 4> passes_;
     std::vector<std::weak_ptr<LifeToken>> pendingTokens_;
     std::vector<Object*> pendingDestroy_;
     std::vector<Ref<SceneObject>> sceneUnload_;  // roots of a scene load asked for in this frame
-    uint64_t nextPump_ = 1;
     uint64_t nextOrder_ = 0;
     int frame_ = -1;
     bool inFrame_ = false;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "Engine/Core/FrameHooks.h"
+#include "Engine/Core/Log.h"
+#include "Engine/Core/ModuleStates.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Scene/Runtime.h"
 
@@ -11,16 +14,15 @@ namespace {
 
 using TweenDetail::Core;
 
+void Pump();
+
 struct Module {
     std::vector<std::shared_ptr<Core>> tweens;
-    uint64_t pump = 0;
+    Connection pump = FrameHooks::I().Add(FramePhase::Tweens, Pump);
 };
 
-Module& module()
-{
-    static Module m;
-    return m;
-}
+// Made with the first tween, and pumped from then on.
+Module& module() { return ModuleStates::I().Get<Module>(); }
 
 void End(Core& t, bool complete)
 {
@@ -29,22 +31,22 @@ void End(Core& t, bool complete)
     t.ended = true;
     if (!complete || !t.TargetAlive())
         return;
-    Runtime::Guard([&t] { t.Apply(1); });
+    Log::Guard([&t] { t.Apply(1); });
     if (auto done = t.onComplete)
-        Runtime::Guard(done);
+        Log::Guard(done);
 }
 
 // The value at the point of the current pass; every second pass of a yoyo runs backwards.
 void ApplyPass(Core& t, float progress)
 {
     bool backward = t.loopType == LoopType::Yoyo && t.completedLoops % 2 == 1;
-    Runtime::Guard([&] { t.Apply(Evaluate(t.ease, backward ? 1 - progress : progress)); });
+    Log::Guard([&] { t.Apply(Evaluate(t.ease, backward ? 1 - progress : progress)); });
 }
 
 void Notify(const Core& t, const std::function<void()>& callback)
 {
     if (auto call = callback; call && t.TargetAlive())
-        Runtime::Guard(call);
+        Log::Guard(call);
 }
 
 // The last pass has ended (its end value applied): the step callback may still kill the tween
@@ -90,7 +92,7 @@ void Step(const std::shared_ptr<Core>& t)
         }
         t->elapsed -= t->duration;
         if (t->loopType == LoopType::Incremental)
-            Runtime::Guard([&] { t->Increment(); });
+            Log::Guard([&] { t->Increment(); });
         Notify(*t, t->onStepComplete);
         if (t->ended)
             return;
@@ -120,10 +122,6 @@ Tween Tweens::Add(std::shared_ptr<Core> core)
 {
     auto& m = module();
     Runtime& runtime = Runtime::I();
-    if (!m.pump) {
-        // Added once, with the first tween; a test reset lets go of the old scene's tweens.
-        m.pump = runtime.AddServicePump(FramePhase::Tweens, Pump, [] { module().tweens.clear(); });
-    }
     if (core->targetKey && core->property != TweenProperty::None)
         for (const auto& t : m.tweens)
             if (!t->ended && t->targetKey == core->targetKey && t->property == core->property)
@@ -203,7 +201,7 @@ Tween& Tween::SetLoops(int loops, LoopType type)
 Tween& Tween::From()
 {
     if (auto c = core_.lock(); c && !c->ended && c->TargetAlive())
-        Runtime::Guard([&] { c->Reverse(); });
+        Log::Guard([&] { c->Reverse(); });
     return *this;
 }
 

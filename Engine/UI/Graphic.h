@@ -40,11 +40,12 @@ public:
     void SetLayoutDirty();
     void SetAllDirty();
 
-    uint64_t RegisterDirtyVerticesCallback(std::function<void()> callback)
+    // The callback runs whenever the vertices must be rebuilt, for as long as the connection
+    // lives.
+    [[nodiscard]] Connection RegisterDirtyVerticesCallback(std::function<void()> callback)
     {
-        return dirtyVertices_.AddListener(std::move(callback));
+        return dirtyVertices_.Connect(std::move(callback));
     }
-    void UnregisterDirtyVerticesCallback(uint64_t token) { dirtyVertices_.RemoveListener(token); }
 
     void Awake() override { RectTransform::Of(gameObject()); }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Services.h"
 #include "Content/ContentFixture.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Time.h"
@@ -88,22 +89,12 @@ protected:
     {
         PackageTest::SetUp();
         Engine::Device::SetProfile(Engine::DeviceProfile::ForDataFolder((dir / "device").string()));
-        Engine::PlayerPrefs::ResetForTests();
-        Zarn::Settings::ResetForTests();
-        Zarn::VerCheckLang::ResetForTests();
-        SqliteMgr::ResetForTests();
         Zarn::CLog::SetIsShowLog(true);
     }
 
     void TearDown() override
     {
         Shutdown();
-        Engine::Runtime::I().ResetForTests();
-        Engine::PlayerPrefs::ResetForTests();
-        Zarn::Settings::ResetForTests();
-        Zarn::VerCheckLang::ResetForTests();
-        SqliteMgr::ResetForTests();
-        Engine::Time::SetClock(std::make_shared<Engine::SteadyClock>());
         PackageTest::TearDown();
     }
 
@@ -151,15 +142,19 @@ public:
     Launch Start()
     {
         Shutdown();
-        Engine::PlayerPrefs::ResetForTests();
-        Relaunch();
+        auto settings = PackageManager::settings();
+        auto dialog = SqliteMgr::ConfirmDialog;   // the test's, across the new process
+        Engine::Services::Restart();
+        SqliteMgr::ConfirmDialog = dialog;
+        Engine::Device::SetProfile(Engine::DeviceProfile::ForDataFolder((dir / "device").string()));
+        Zarn::CLog::SetIsShowLog(true);
+        PackageManager::Configure(settings);
+        PackageManager::Initialize();
         auto package = PackageManager::CreatePackage("DefaultPackage");
         auto init = package->InitializeAsync(InitializeParameters::Offline(nullptr));
         EXPECT_TRUE(Await(init)) << init->Error();
 
-        Engine::Runtime::I().ResetForTests();
         Engine::Time::SetClock(std::make_shared<Engine::FixedStepClock>(0.25));
-        Zarn::Tasks::RoutineBase::ResetForTests();
         Zarn::CTaskMgr::Create();
         Zarn::AssetbundleMgr::Create().Initialize();
         SqliteMgr::Create();

@@ -2,6 +2,7 @@
 // checks, prefab and scene loads.
 #include <gtest/gtest.h>
 
+#include "Engine/Services.h"
 #include "ContentFixture.h"
 #include "Engine/Scene/ComponentRegistry.h"
 #include "Engine/Json/JsonMapper.h"
@@ -50,17 +51,12 @@ protected:
         PackageTest::SetUp();
         clock = std::make_shared<Engine::FixedStepClock>(0);
         Engine::Time::SetClock(clock);
-        Engine::Runtime::I().ResetForTests();
-        Zarn::Tasks::RoutineBase::ResetForTests();
         Zarn::CTaskMgr::Create();
         mgr = &AssetbundleMgr::Create();
     }
 
     void TearDown() override
     {
-        Engine::Time::setTimeScale(1);
-        Engine::Runtime::I().ResetForTests();
-        Engine::Time::SetClock(std::make_shared<Engine::SteadyClock>());
         PackageTest::TearDown();
     }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "Engine/Services.h"
 #include "Engine/Device.h"
 #include "Engine/Net/HttpClient.h"
 #include "Engine/Packages/FileHash.h"
@@ -86,10 +87,7 @@ protected:
     void SetUp() override
     {
         dir = MakeTempDir("pkg");
-        Engine::Device::ResetForTests();
-        Engine::Runtime::I().ResetForTests();
-        Engine::Net::HttpClient::ResetForTests();
-        PackageManager::ResetForTests();
+        Engine::Services::Restart();
         PackageManager::Settings s;
         s.persistentRoot = dir / "persistent";
         s.streamingRoot = dir / "streaming";
@@ -102,14 +100,12 @@ protected:
 
     void TearDown() override
     {
-        PackageManager::ResetForTests();
-        Engine::Net::HttpClient::ResetForTests();
+        Engine::Services::Restart();
         if (server)
             server->Stop();
         server.reset();
         std::error_code ec;
         fs::remove_all(dir, ec);
-        Engine::Device::ResetForTests();
     }
 
     // Builds the package into the server folder (and the built-in copy of the tagged bundles).

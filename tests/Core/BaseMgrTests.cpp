@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Engine/Services.h"
 #include "Engine/Scene/Runtime.h"
 #include "Engine/Scene/SceneObject.h"
 #include "Zarn_MainLibrary/Library/Manager/BaseMgr.h"
@@ -14,11 +15,11 @@ class BaseMgrTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Engine::Runtime::I().ResetForTests();
+        Engine::Services::Restart();
         FirstMgr::I = nullptr;
         SecondMgr::I = nullptr;
     }
-    void TearDown() override { Engine::Runtime::I().ResetForTests(); }
+    void TearDown() override { Engine::Services::Restart(); }
 };
 
 TEST_F(BaseMgrTest, EveryManagerSitsOnTheOneSharedObject)

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Services.h"
 #include "Engine/Scene/Runtime.h"
 #include "Engine/Scene/SceneObject.h"
 #include "Zarn_MainLibrary/Library/Utils/MathfUtils.h"
@@ -27,8 +28,8 @@ struct Record {
 
 class SceneObjectExtensionTest : public ::testing::Test {
 protected:
-    void SetUp() override { Runtime::I().ResetForTests(); }
-    void TearDown() override { Runtime::I().ResetForTests(); }
+    void SetUp() override { Engine::Services::Restart(); }
+    void TearDown() override { Engine::Services::Restart(); }
 };
 
 bool Near(Vector3 a, Vector3 b) { return (a - b).magnitude() < 1e-4f; }
@@ -135,7 +136,7 @@ TEST(MathfUtils, RaySphereIgnoreYAndTransformDistance)
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(MathfUtils::RaySphereIgnoreY(c.p, c.d, c.c, c.r), c.expected) << c.p.x << "," << c.d.x;
 
-    Runtime::I().ResetForTests();
+    Engine::Services::Restart();
     SceneObject& a = SceneObject::Create("a");
     SceneObject& b = SceneObject::Create("b");
     SceneObject& bc = SceneObject::Create("bc", &b);
@@ -146,7 +147,7 @@ TEST(MathfUtils, RaySphereIgnoreYAndTransformDistance)
     SceneObject::DestroyImmediate(&b);
     EXPECT_EQ(MathfUtils::TransformDistance(&a.transform(), gone), 0);
     EXPECT_EQ(MathfUtils::TransformDistance(nullptr, &a.transform()), 0);
-    Runtime::I().ResetForTests();
+    Engine::Services::Restart();
 }
 
 TEST(UtilsExtension, SetAlphaAndJson)

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Engine/Services.h"
 #include "App/AppDefine.h"
 #include "Engine/Platform/Application.h"
 #include "Engine/Device.h"
@@ -181,13 +182,13 @@ TEST_F(SettingsTest, PreferenceUtilitiesSaveEveryWriteAndSurviveARestart)
 
 TEST_F(SettingsTest, QuitAndClipboardReachTheDevice)
 {
-    Engine::Runtime::I().ResetForTests();
+    Engine::Services::Restart();
     Zarn::Utils::CopyToClipboard("invite code 42");
     EXPECT_EQ(Device::clipboard(), "invite code 42");
     Zarn::Utils::ApplicationQuit();
     EXPECT_EQ(Device::quitRequests(), 1);
     EXPECT_TRUE(Engine::Runtime::I().quitting());
-    Engine::Runtime::I().ResetForTests();
+    Engine::Services::Restart();
 }
 
 namespace {

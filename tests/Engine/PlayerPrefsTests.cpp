@@ -5,6 +5,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "Engine/Services.h"
 #include "Engine/Platform/Application.h"
 #include "Engine/Device.h"
 #include "Engine/IO/FileReader.h"
@@ -26,15 +27,12 @@ protected:
         root_ = fs::temp_directory_path() / ("zarn-device-" + std::to_string(::getpid()) + "-" +
                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
+        Engine::Services::Restart();
         Device::SetProfile(DeviceProfile::ForDataFolder(root_.string()));
-        PlayerPrefs::ResetForTests();
-        Runtime::I().ResetForTests();
     }
     void TearDown() override
     {
-        PlayerPrefs::ResetForTests();
-        Device::ResetForTests();
-        Runtime::I().ResetForTests();
+        Engine::Services::Restart();
         fs::remove_all(root_);
     }
     fs::path prefsFile() const { return Device::Profile().preferencesFile; }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Engine/Services.h"
 #include "Engine/Scene/ComponentRegistry.h"
 #include "Engine/Device.h"
 #include "Engine/Json/JsonMapper.h"
@@ -64,18 +65,15 @@ protected:
     {
         root_ = fs::temp_directory_path() / ("zarn-resources-" + std::to_string(::getpid()));
         fs::remove_all(root_);
+        Engine::Services::Restart();
         DeviceProfile p = DeviceProfile::ForDataFolder((root_ / "data").string());
         p.resourcesFolder = (root_ / "Resources").string();
         Device::SetProfile(p);
-        Resources::ResetForTests();
-        Runtime::I().ResetForTests();
         g_awakes.clear();
     }
     void TearDown() override
     {
-        Runtime::I().ResetForTests();
-        Resources::ResetForTests();
-        Device::ResetForTests();
+        Engine::Services::Restart();
         fs::remove_all(root_);
     }
     void Put(const std::string& relative, const std::string& content)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Services.h"
 #include "Engine/Core/AsyncOperation.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Scene/Runtime.h"
@@ -37,11 +38,11 @@ class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        Engine::Services::Restart();
         Time::SetClock(std::make_shared<FixedStepClock>(0.25));
-        Runtime::I().ResetForTests();
         g_calls.clear();
     }
-    void TearDown() override { Runtime::I().ResetForTests(); }
+    void TearDown() override { Engine::Services::Restart(); }
 };
 
 } // namespace
@@ -164,7 +165,7 @@ TEST_F(SceneTest, SetActiveInsideActivationCallbacksWins)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Runtime::I().ResetForTests();
+        Engine::Services::Restart();
         auto& x = SceneObject::Create("X");
         x.SetActive(c.startActive);
         auto& a = AddHook(x, "a");
@@ -203,7 +204,7 @@ TEST_F(SceneTest, DestroyImmediateInsideOnEnableOfSetActive)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Runtime::I().ResetForTests();
+        Engine::Services::Restart();
         auto& x = SceneObject::Create("X");
         auto& a = AddHook(x, "a");
         AddHook(x, "b");
@@ -234,7 +235,7 @@ TEST_F(SceneTest, ApplicationNotificationsReachEveryoneWhenOneDestroysItselfAtOn
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Runtime::I().ResetForTests();
+        Engine::Services::Restart();
         auto& a = AddHook(SceneObject::Create("A"), "a");
         AddHook(SceneObject::Create("B"), "b");
         AddHook(SceneObject::Create("C"), "c");
@@ -251,7 +252,7 @@ TEST_F(SceneTest, SceneUnloadWhereOneRootDestroysAnotherAtOnce)
 {
     for (bool inFrame : {false, true}) {
         SCOPED_TRACE(inFrame ? "during a frame" : "between frames");
-        Runtime::I().ResetForTests();
+        Engine::Services::Restart();
         auto& a = AddHook(SceneObject::Create("A"), "a");
         Ref<SceneObject> b(SceneObject::Create("B"));
         AddHook(*b, "b");
@@ -304,22 +305,21 @@ TEST_F(SceneTest, ObjectTeardownWhereCallbacksDestroySiblingsOrAddChildren)
     EXPECT_FALSE(SceneObject::Find("late"));
 }
 
-TEST_F(SceneTest, TestResetDropsThePumpsButTheServicesOnesAndResetsTheServices)
+TEST_F(SceneTest, APumpRunsWhileItsConnectionLivesAndARestartLetsGoOfIt)
 {
     Calls runs;
     auto& runtime = Runtime::I();
-    uint64_t plain = runtime.AddPump(FramePhase::Async, [&runs] { runs.push_back("plain"); });
-    uint64_t service = runtime.AddServicePump(
-        FramePhase::Async, [&runs] { runs.push_back("service"); }, [&runs] { runs.push_back("reset"); });
+    Connection kept = FrameHooks::I().Add(FramePhase::Async, [&runs] { runs.push_back("kept"); });
+    {
+        Connection scoped = FrameHooks::I().Add(FramePhase::Async, [&runs] { runs.push_back("scoped"); });
+        runtime.Step();
+    }
     runtime.Step();
-    runtime.ResetForTests();
-    EXPECT_FALSE(runtime.HasPump(plain));
-    EXPECT_TRUE(runtime.HasPump(service));
-    runtime.Step();
-    runtime.RemovePump(service); // the service goes
-    runtime.Step();
-    runtime.ResetForTests();
-    EXPECT_EQ(runs, (Calls{"plain", "service", "reset", "service"}));
+    Engine::Services::Restart();  // the old hooks go with the old services; the connection outlives them
+    EXPECT_FALSE(kept.connected());
+    Runtime::I().Step();
+    kept.Disconnect();
+    EXPECT_EQ(runs, (Calls{"kept", "scoped", "kept"}));
 }
 
 TEST_F(SceneTest, AsyncOperationCompletedEventReachesEveryHandlerOnce)
@@ -351,8 +351,9 @@ TEST_F(SceneTest, FrameRunsItsStepsInTheDocumentedOrder)
     const std::pair<FramePhase, const char*> pumps[] = {
         {FramePhase::Tweens, "tweens"}, {FramePhase::Routines, "routines"},
         {FramePhase::Async, "async"}, {FramePhase::Input, "input"}};
+    std::vector<Connection> hooked;
     for (auto [phase, name] : pumps)
-        runtime.AddPump(phase, [&order, name = std::string(name)] { order.push_back(name); });
+        hooked.push_back(FrameHooks::I().Add(phase, [&order, name = std::string(name)] { order.push_back(name); }));
     auto& h = AddHook(SceneObject::Create("A"), "a");
     h.onStart = [&](Hook&) { order.push_back("start, t=" + std::to_string(Time::frameCount())); };
     h.onUpdate = [&](Hook&) { order.push_back("update"); };
@@ -398,7 +399,7 @@ TEST_F(SceneTest, ComponentsAddedOrDestroyedDuringTheUpdatePasses)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Runtime::I().ResetForTests();
+        Engine::Services::Restart();
         auto& a = AddHook(SceneObject::Create("A"), "a");
         auto& b = AddHook(SceneObject::Create("B"), "b");
         Runtime::I().Step();
@@ -458,7 +459,7 @@ TEST_F(SceneTest, AThrowingCallbackIsLoggedAndTheOthersStillRun)
 {
     for (const char* where : {"Awake", "OnEnable", "Start", "Update", "LateUpdate", "OnDisable", "OnDestroy"}) {
         SCOPED_TRACE(where);
-        Runtime::I().ResetForTests();
+        Engine::Services::Restart();
         g_calls.clear();
         LogCapture log;
         auto& o = SceneObject::Create("A");
@@ -651,7 +652,7 @@ TEST_F(SceneTest, ALoopOverTheChildrenMayChangeTheHierarchy)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Runtime::I().ResetForTests();
+        Engine::Services::Restart();
         Ref<SceneObject> p(SceneObject::Create("P"));
         std::vector<Ref<SceneObject>> kids;
         for (int i = 0; i < 6; ++i)

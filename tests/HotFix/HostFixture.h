@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Services.h"
 #include "Content/ContentFixture.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Time.h"
@@ -116,8 +117,6 @@ protected:
         auto profile = Engine::DeviceProfile::ForDataFolder((dir / "device").string());
         profile.resourcesFolder = ZARN_BINARY_DIR "/Resources";
         Engine::Device::SetProfile(profile);
-        Engine::PlayerPrefs::ResetForTests();
-        Zarn::Settings::ResetForTests();
         ZarnApp::AppSetting::Initialize();
         Engine::Modules::MetadataRuntime::Set(nullptr);
         Zarn::CLog::SetIsShowLog(true);
@@ -125,13 +124,7 @@ protected:
 
     void TearDown() override
     {
-        Engine::Runtime::I().ResetForTests();
-        ZarnApp::Mgr::ResetForTests();
-        Engine::Modules::MetadataRuntime::Set(nullptr);
-        Engine::PlayerPrefs::ResetForTests();
-        Zarn::Settings::ResetForTests();
         Zarn::CLog::SetIsShowLog(true);
-        Engine::Time::SetClock(std::make_shared<Engine::SteadyClock>());
         PackageTest::TearDown();
     }
 
@@ -158,7 +151,7 @@ protected:
     // game use, in the app's registry as the game reaches them; frames of 0.25 s.
     void FreshManagers()
     {
-        Engine::Runtime::I().ResetForTests();
+        Engine::Runtime::I().DestroyAll();
         Engine::Time::SetClock(std::make_shared<Engine::FixedStepClock>(0.25));
         Zarn::Tasks::RoutineBase::ResetForTests();
         Engine::Instantiate(*Engine::Resources::Load<Engine::ObjectTemplate>("Scene/UICanvas"));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Services.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Device.h"
 #include "Engine/Input/EventHandlers.h"
@@ -106,16 +107,13 @@ public:
     void SetUp() override
     {
         clock = std::make_shared<Engine::FixedStepClock>(Step);
+        Engine::Services::Restart();
         Engine::Time::SetClock(clock);
-        Engine::Runtime::I().ResetForTests();
-        Engine::Device::ResetForTests();
         auto profile = Engine::Device::Profile();
         profile.preferencesFile.clear();
         profile.screenWidth = 1080;
         profile.screenHeight = 1920;
         Engine::Device::SetProfile(profile);
-        Engine::PlayerPrefs::ResetForTests();
-        InputSimulator::ResetForTests();
         Engine::Tweens::KillAll();
 
         auto& events = SceneObject::Create("EventSystem");
@@ -129,11 +127,7 @@ public:
     {
         Engine::Time::setTimeScale(1);
         Engine::Tweens::KillAll();
-        Engine::Runtime::I().ResetForTests();
-        InputSimulator::ResetForTests();
-        Engine::PlayerPrefs::ResetForTests();
-        Engine::Device::ResetForTests();
-        Engine::Time::SetClock(std::make_shared<Engine::SteadyClock>());
+        Engine::Services::Restart();
     }
 
     static void Frame(int n = 1) { Engine::Runtime::I().RunFrames(n); }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Services.h"
 #include "Engine/Core/Log.h"
 #include "Engine/IO/FileReader.h"
 #include "Engine/Media/ImageCodec.h"
@@ -40,7 +41,6 @@ protected:
     }
     void TearDown() override
     {
-        Engine::Net::HttpClient::ResetForTests();
         server->Stop();
         MediaTest::TearDown();
     }
@@ -61,8 +61,10 @@ protected:
     // The process ends and starts again: the scene, the manager and the client are new.
     static void Restart()
     {
-        Engine::Net::HttpClient::ResetForTests();
-        Engine::Runtime::I().ResetForTests();
+        auto profile = Engine::Device::Profile();   // the same phone
+        Engine::Services::Restart();
+        Engine::Device::SetProfile(profile);
+        Engine::Time::SetClock(std::make_shared<Engine::FixedStepClock>(Step));
         Engine::Runtime::I().Step();
     }
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "Engine/Services.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Device.h"
 #include "Engine/Net/HttpClient.h"
@@ -33,26 +34,19 @@ protected:
         dir = fs::temp_directory_path() / ("zarn-media-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         fs::remove_all(dir);
         fs::create_directories(dir);
+        Engine::Services::Restart();
         Engine::Time::SetClock(std::make_shared<Engine::FixedStepClock>(Step));
-        Engine::Runtime::I().ResetForTests();
-        Engine::Net::HttpClient::ResetForTests();
-        Engine::Device::ResetForTests();
         auto profile = Engine::DeviceProfile::ForDataFolder(dir.string());
         profile.preferencesFile.clear();
         profile.streamingAssetsPath = (dir / "StreamingAssets").string();
         Engine::Device::SetProfile(profile);
-        Engine::PlayerPrefs::ResetForTests();
         Engine::Runtime::I().Step(); // frame 0 at time 0
     }
 
     void TearDown() override
     {
         Engine::Time::setTimeScale(1);
-        Engine::Net::HttpClient::ResetForTests();
-        Engine::Runtime::I().ResetForTests();
-        Engine::PlayerPrefs::ResetForTests();
-        Engine::Device::ResetForTests();
-        Engine::Time::SetClock(std::make_shared<Engine::SteadyClock>());
+        Engine::Services::Restart();
         std::error_code ec;
         fs::remove_all(dir, ec);
     }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "Engine/Services.h"
 #include "Engine/Net/HttpClient.h"
 #include "Engine/Scene/Runtime.h"
 #include "Tools/zarn-serve/ContentServer.h"
@@ -35,13 +36,11 @@ protected:
         out = dir / "out";
         fs::create_directories(content);
         fs::create_directories(out);
-        Engine::Runtime::I().ResetForTests();
-        Engine::Net::HttpClient::ResetForTests();
+        Engine::Services::Restart();
     }
 
     void TearDown() override
     {
-        Engine::Net::HttpClient::ResetForTests();
         if (server)
             server->Stop();
         server.reset();

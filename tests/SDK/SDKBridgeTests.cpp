@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "Engine/Services.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Device.h"
 #include "Engine/Platform/NativeMessages.h"
@@ -27,17 +28,11 @@ protected:
     void TearDown() override
     {
         Reset("Resources");
-        Engine::Device::ResetForTests();
     }
 
     void Reset(const std::string& resources)
     {
-        Engine::Runtime::I().ResetForTests();
-        SDKMgr::ResetForTests();
-        Engine::SocialSDK::I().ResetForTests();
-        Engine::PublisherSDK::I().ResetForTests();
-        Engine::NativeMessages::ResetForTests();
-        Engine::Resources::ResetForTests();
+        Engine::Services::Restart();
         auto profile = Engine::Device::Profile();
         profile.resourcesFolder = resources;
         Engine::Device::SetProfile(profile);

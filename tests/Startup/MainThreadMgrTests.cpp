@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "Engine/Services.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Scene/Runtime.h"
 #include "Zarn_MainLibrary/Library/Manager/MainThread/MainThreadMgr.h"
@@ -22,12 +23,12 @@ class MainThreadMgrTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Engine::Runtime::I().ResetForTests();
+        Engine::Services::Restart();
         queue = &MainThreadMgr::Create();
     }
     void TearDown() override
     {
-        Engine::Runtime::I().ResetForTests();
+        Engine::Services::Restart();
         MainThreadMgr::I = nullptr;
     }
 

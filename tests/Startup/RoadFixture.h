@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Engine/Services.h"
 #include "App/Main.h"
 #include "App/Mgr.h"
 #include "Engine/Input/InputSimulator.h"
@@ -29,9 +30,6 @@ protected:
 
     void TearDown() override
     {
-        ZarnApp::Mgr::ResetForTests();
-        SDKMgr::ResetForTests();
-        Engine::Input::InputSimulator::ResetForTests();
         Engine::Modules::MetadataRuntime::Set(nullptr);
         StartupFixture::TearDown();
     }
@@ -58,20 +56,12 @@ protected:
     void Relaunch()
     {
         Engine::Runtime::I().Shutdown();
-        Engine::Tweens::KillAll();
-        Engine::Runtime::I().ResetForTests();
-        PackageManager::ResetForTests();
+        NewProcess();
+        Zarn::Settings::ResetForTests();   // as the player's own process has them
         PackageManager::Settings s;
         s.retryDelaySeconds = 0.01;
         s.maxRetryDelaySeconds = 0.05;
         PackageManager::Configure(s);
-        Engine::Net::HttpClient::ResetForTests();
-        Engine::Resources::ResetForTests();
-        Engine::PlayerPrefs::ResetForTests();
-        Zarn::Settings::ResetForTests();
-        VerCheckLang::ResetForTests();
-        Zarn::SqliteMgr::ResetForTests();
-        Zarn::Tasks::RoutineBase::ResetForTests();
         FreshProcess();
         steps.clear();
         log->Clear();
@@ -114,10 +104,6 @@ private:
     // that the game's own log shows.
     void FreshProcess()
     {
-        ZarnApp::Mgr::ResetForTests();
-        SDKMgr::ResetForTests();
-        Engine::Input::InputSimulator::ResetForTests();
-        Engine::Modules::MetadataRuntime::Set(nullptr);
         Engine::PlayerPrefs::SetInt(std::string(Zarn::ILRMgr::DebugPreference), 1);
     }
 };

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Services.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Device.h"
@@ -70,25 +71,7 @@ protected:
     void SetUp() override
     {
         dir = TestSupport::MakeTempDir("startup");
-        Engine::Time::SetClock(std::make_shared<Engine::FixedStepClock>(FrameSeconds));
-        Engine::Runtime::I().ResetForTests();
-        Engine::Resources::ResetForTests();
-        Engine::Device::ResetForTests();
-        auto profile = Engine::DeviceProfile::ForDataFolder((dir / "device").string());
-        profile.streamingAssetsPath = (dir / "streaming").string();
-        profile.resourcesFolder = ZARN_BINARY_DIR "/Resources";
-        Engine::Device::SetProfile(profile);
-        Engine::PlayerPrefs::ResetForTests();
-        Engine::Net::HttpClient::ResetForTests();
-        PackageManager::ResetForTests();
-        PackageManager::Configure(packageSettings);
-        Zarn::Settings::ResetForTests();
-        Zarn::Settings::Channel = "HALVO";
-        Zarn::Settings::IsVersionCheck = true;
-        VerCheckLang::ResetForTests();
-        Zarn::SqliteMgr::ResetForTests();
-        Zarn::Tasks::RoutineBase::ResetForTests();
-        Zarn::CLog::SetIsShowLog(true);
+        NewProcess();
         steps.clear();
         AppSetupEvent::SetpCallback = [this](Step step) { steps.push_back(static_cast<int>(step)); };
         log = std::make_unique<Engine::LogCapture>();
@@ -98,21 +81,11 @@ protected:
     void TearDown() override
     {
         AppSetupEvent::SetpCallback = nullptr;
-        Engine::Runtime::I().ResetForTests();
-        Engine::Tweens::KillAll();
-        PackageManager::ResetForTests();
-        Engine::Net::HttpClient::ResetForTests();
+        Engine::Services::Restart();
         if (server)
             server->Stop();
         server.reset();
         log.reset();
-        Zarn::SqliteMgr::ResetForTests();
-        Zarn::Settings::ResetForTests();
-        VerCheckLang::ResetForTests();
-        Engine::PlayerPrefs::ResetForTests();
-        Engine::Resources::ResetForTests();
-        Engine::Device::ResetForTests();
-        Engine::Time::SetClock(std::make_shared<Engine::SteadyClock>());
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
@@ -231,17 +204,29 @@ protected:
     // The next launch of the application: a fresh process on the same device folders.
     void Relaunch()
     {
-        Engine::Runtime::I().ResetForTests();
-        Engine::Tweens::KillAll();
-        PackageManager::ResetForTests();
-        PackageManager::Configure(packageSettings);
-        Engine::Net::HttpClient::ResetForTests();
-        Engine::Resources::ResetForTests();
-        VerCheckLang::ResetForTests();
-        Zarn::Tasks::RoutineBase::ResetForTests();
+        Engine::PlayerPrefs::Flush();   // what the last process stored is on the device
+        NewProcess();
         steps.clear();
         Engine::Runtime::I().Step();
         Launch();
+    }
+
+    // A new process on this test's phone: frames of FrameSeconds, the build's channel and the
+    // content server, if one serves.
+    void NewProcess()
+    {
+        Engine::Services::Restart();
+        Engine::Time::SetClock(std::make_shared<Engine::FixedStepClock>(FrameSeconds));
+        auto profile = Engine::DeviceProfile::ForDataFolder((dir / "device").string());
+        profile.streamingAssetsPath = (dir / "streaming").string();
+        profile.resourcesFolder = ZARN_BINARY_DIR "/Resources";
+        Engine::Device::SetProfile(profile);
+        PackageManager::Configure(packageSettings);
+        Zarn::Settings::Channel = "HALVO";
+        Zarn::Settings::IsVersionCheck = true;
+        if (server)
+            Zarn::Settings::HTTPServerURL = server->url() + "/";
+        Zarn::CLog::SetIsShowLog(true);
     }
 
     // Makes the managers and runs the check as the start task does.

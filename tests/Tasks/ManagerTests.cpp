@@ -1,5 +1,6 @@
 // The routine manager: root slots, next-frame timing around the late-update swap, StopAll,
 // handles, and the errors of running without a manager.
+#include "Engine/Services.h"
 #include "TaskTestSupport.h"
 
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineManagerBehavior.h"
@@ -178,7 +179,7 @@ TEST_F(TaskTest, ExceptionEscapingAResumeLeavesTheUpdate)
 
 TEST_F(TaskTest, RunningWithoutATaskManagerOrOutsideABodyIsAClearError)
 {
-    Engine::Runtime::I().ResetForTests();  // destroys "__Manager__" and the task manager
+    Engine::Services::Restart();  // destroys "__Manager__" and the task manager
     ASSERT_FALSE(CTaskMgr::I);
     CTask<> task = Done();
     try {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "Engine/Services.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Scene/Runtime.h"
 #include "Engine/Scene/SceneObject.h"
@@ -75,15 +76,14 @@ class TaskTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        Engine::Services::Restart();
         Engine::Time::SetClock(std::make_shared<Engine::FixedStepClock>(0.25));
-        Engine::Runtime::I().ResetForTests();
-        RoutineBase::ResetForTests();
         mgr = &CTaskMgr::Create();
     }
     void TearDown() override
     {
         Engine::Time::setTimeScale(1);
-        Engine::Runtime::I().ResetForTests();
+        Engine::Services::Restart();
     }
 
     static void Step(int frames = 1)

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "Engine/Services.h"
 #include "Engine/Packages/PackageBuilder.h"
 #include "Engine/Packages/PackageManager.h"
 #include "Engine/Render/Camera.h"
@@ -40,16 +41,12 @@ protected:
         dir = fs::temp_directory_path() / ("zarn-ui-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        Zarn::Settings::ResetForTests();
-        Zarn::Tasks::RoutineBase::ResetForTests();
         TestSupport::FreshPackageManager(dir);
     }
 
     void TearDown() override
     {
-        Engine::Runtime::I().ResetForTests();
-        PackageManager::ResetForTests();
-        Zarn::Settings::ResetForTests();
+        Engine::Services::Restart();
         std::error_code ec;
         fs::remove_all(dir, ec);
         UITest::TearDown();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "Engine/Services.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Device.h"
@@ -28,25 +29,19 @@ class UITest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        Engine::Services::Restart();
         Engine::Time::SetClock(std::make_shared<Engine::FixedStepClock>(Step));
-        Engine::Runtime::I().ResetForTests();
-        Engine::Resources::ResetForTests();
-        Engine::Device::ResetForTests();
         auto profile = Engine::Device::Profile();
         profile.preferencesFile.clear(); // preferences in memory only
         profile.resourcesFolder = ZARN_BINARY_DIR "/Resources";
         Engine::Device::SetProfile(profile);
-        Engine::PlayerPrefs::ResetForTests();
         SetScreen(1080, 1920);
         Engine::Runtime::I().Step(); // frame 0 at time 0
     }
     void TearDown() override
     {
         Engine::Time::setTimeScale(1);
-        Engine::Runtime::I().ResetForTests();
-        Engine::PlayerPrefs::ResetForTests();
-        Engine::Device::ResetForTests();
-        Engine::Time::SetClock(std::make_shared<Engine::SteadyClock>());
+        Engine::Services::Restart();
     }
 
     static void SetScreen(int width, int height)

@@ -35,7 +35,7 @@ void ArabicInputText::Awake()
         c.a = 0;
         label->setColor(c);
     }
-    listener_ = inputField->onValueChanged.AddListener([this](const std::string& value) {
+    listener_ = inputField->onValueChanged.Connect([this](const std::string& value) {
         if (textArabicPreview)
             textArabicPreview->setText(Engine::Text::ToUtf8(Engine::Text::ArabicShaper().Fix(Engine::Text::ToUtf16(value))));
     });
@@ -49,8 +49,7 @@ void ArabicInputText::Awake()
 void ArabicInputText::OnDestroy()
 {
     // The field may outlive the preview's owner: its listener must not call into a freed component.
-    if (inputField && listener_)
-        inputField->onValueChanged.RemoveListener(listener_);
+    listener_.Disconnect();
 }
 
 ZARN_REGISTER_COMPONENT(ArabicInputText, "ArabicInputText");

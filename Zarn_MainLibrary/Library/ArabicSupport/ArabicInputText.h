@@ -5,6 +5,7 @@
 // otherwise the preview is hidden.
 #include <cstdint>
 
+#include "Engine/Core/Connection.h"
 #include "Engine/Json/JsonMapper.h"
 #include "Engine/Json/RefJson.h"
 #include "Engine/Scene/Component.h"
@@ -24,7 +25,7 @@ public:
     void OnDestroy() override;
 
 private:
-    uint64_t listener_ = 0;
+    Engine::Connection listener_;
 
     ZARN_JSON_READ_FIELDS(ArabicInputText, textArabicPreview, IsForceRight)
 };

@@ -16,10 +16,8 @@ void RichTextAlphaUpdater::OnEnable()
 
 void RichTextAlphaUpdater::OnDisable()
 {
-    if (watched_)
-        watched_->UnregisterDirtyVerticesCallback(_vertDirtyAction);
+    _vertDirtyAction.Disconnect();
     watched_ = nullptr;
-    _vertDirtyAction = 0;
 }
 
 std::string RichTextAlphaUpdater::_GetHexAlpha() const

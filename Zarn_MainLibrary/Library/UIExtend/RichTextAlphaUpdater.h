@@ -8,6 +8,7 @@
 #include <regex>
 #include <string>
 
+#include "Engine/Core/Connection.h"
 #include "Engine/Json/JsonMapper.h"
 #include "Engine/Json/RefJson.h"
 #include "Engine/Scene/Component.h"
@@ -31,7 +32,7 @@ private:
 
     // The label the callback is registered with, and its token there.
     Engine::Ref<Engine::UI::Text> watched_;
-    uint64_t _vertDirtyAction = 0;
+    Engine::Connection _vertDirtyAction;
 
     ZARN_JSON_READ_FIELDS(RichTextAlphaUpdater, Txt)
 };

@@ -27,9 +27,9 @@ void UIVideoPlayer::Awake()
     rawImage->setEnabled(false);
     if (videoPlayer->url)
         videoPlayer->url = StreamingPath(*videoPlayer->url);
-    preparedToken_ = videoPlayer->prepareCompleted.AddListener([this](Engine::VideoPlayer& p) { OnPrepared(p); });
+    prepared_ = videoPlayer->prepareCompleted.Connect([this](Engine::VideoPlayer& p) { OnPrepared(p); });
     videoPlayer->Prepare();
-    endToken_ = videoPlayer->loopPointReached.AddListener([this](Engine::VideoPlayer&) {
+    end_ = videoPlayer->loopPointReached.Connect([this](Engine::VideoPlayer&) {
         if (auto end = PlayEnd)
             end();
     });
@@ -47,10 +47,8 @@ void UIVideoPlayer::OnPrepared(Engine::VideoPlayer& player)
 void UIVideoPlayer::OnDestroy()
 {
     // The player may outlive this component: it must not call back into it.
-    if (!videoPlayer)
-        return;
-    videoPlayer->prepareCompleted.RemoveListener(preparedToken_);
-    videoPlayer->loopPointReached.RemoveListener(endToken_);
+    prepared_.Disconnect();
+    end_.Disconnect();
 }
 
 ZARN_REGISTER_COMPONENT(UIVideoPlayer, "UIVideoPlayer");

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "Engine/Core/Connection.h"
 #include "Engine/Render/VideoPlayer.h"
 #include "Engine/Scene/Component.h"
 #include "Engine/UI/Image.h"
@@ -21,6 +22,6 @@ public:
 private:
     void OnPrepared(Engine::VideoPlayer& player);
 
-    uint64_t preparedToken_ = 0;
-    uint64_t endToken_ = 0;
+    Engine::Connection prepared_;
+    Engine::Connection end_;
 };
