@@ -144,8 +144,10 @@ public:
         Shutdown();
         auto settings = PackageManager::settings();
         auto dialog = SqliteMgr::ConfirmDialog;   // the test's, across the new process
+        auto unpackLimit = Zarn::Settings::ConfigUnpackLimit;   // a build setting: the same in every process
         Engine::Services::Restart();
         SqliteMgr::ConfirmDialog = dialog;
+        Zarn::Settings::ConfigUnpackLimit = unpackLimit;
         Engine::Device::SetProfile(Engine::DeviceProfile::ForDataFolder((dir / "device").string()));
         Zarn::CLog::SetIsShowLog(true);
         PackageManager::Configure(settings);
