@@ -6,16 +6,16 @@
 
 namespace Player {
 
-Engine::Ref<ZarnApp::Main> LoadFirstScene()
+Engine::Result<Engine::Ref<ZarnApp::Main>> LoadFirstScene()
 {
     auto canvas = Engine::Resources::TryLoad<Engine::ObjectTemplate>(CanvasTemplate);
     if (!canvas)
-        throw Engine::ResourceError(canvas.error());
+        return Engine::Fail(canvas.error());
     if (!*canvas)
-        throw Engine::ResourceError(std::string("The player's first scene needs the built-in resource ") + CanvasTemplate);
+        return Engine::Fail(std::string("The player's first scene needs the built-in resource ") + CanvasTemplate);
     Engine::Instantiate(**canvas);
     auto& entry = Engine::SceneObject::Create(EntryObjectName);
-    return entry.AddComponent<ZarnApp::Main>();
+    return Engine::Ref<ZarnApp::Main>(entry.AddComponent<ZarnApp::Main>());
 }
 
 bool SelectServer(const std::string& url)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "App/Main.h"
+#include "Engine/Core/Result.h"
 #include "Engine/Scene/Object.h"
 
 namespace Player {
@@ -12,9 +13,9 @@ namespace Player {
 inline constexpr const char* CanvasTemplate = "Scene/UICanvas";
 inline constexpr const char* EntryObjectName = "Main";
 
-// Makes the first scene and gives its entry component. Throws Engine::ResourceError when the
-// canvas template is missing or cannot be made.
-Engine::Ref<ZarnApp::Main> LoadFirstScene();
+// Makes the first scene and gives its entry component. Fails when the canvas template is
+// missing or cannot be read.
+Engine::Result<Engine::Ref<ZarnApp::Main>> LoadFirstScene();
 
 // Plays a build whose selected profile item asks this server (the address of the server's
 // folder, ending in "/"): the build profile as the player loaded it is changed before the entry

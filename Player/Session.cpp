@@ -13,11 +13,15 @@ namespace Player {
 
 Session::Session(SessionOptions options) : options_(std::move(options)) {}
 
-void Session::Launch()
+Engine::Status Session::Launch()
 {
     started_ = std::chrono::steady_clock::now();
     nextFrame_ = started_;
-    entry_ = LoadFirstScene();
+    auto entry = LoadFirstScene();
+    if (!entry)
+        return Engine::Fail(entry.error());
+    entry_ = *entry;
+    return Engine::Ok();
 }
 
 bool Session::Step()

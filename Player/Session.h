@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "App/Main.h"
+#include "Engine/Core/Result.h"
 #include "Engine/Scene/Object.h"
 #include "Player/StartupScreen.h"
 
@@ -46,8 +47,9 @@ public:
 
     explicit Session(SessionOptions options);
 
-    // Makes the first scene; its entry component wakes at once.
-    void Launch();
+    // Makes the first scene; its entry component wakes at once. Fails when the first scene
+    // cannot be made.
+    Engine::Status Launch();
     // Steps one frame and plays its part; false once the session has ended.
     bool Step();
 

@@ -18,6 +18,7 @@
 #include <fmt/format.h>
 
 #include "Engine/Core/Log.h"
+#include "Engine/Core/Result.h"
 #include "Engine/Core/Time.h"
 #include "Engine/Device.h"
 #include "Engine/Platform/PlayerPrefs.h"
@@ -103,11 +104,11 @@ bool ParseLanguage(std::string_view name, Engine::SystemLanguage& out)
     return false;
 }
 
-// The option's problem, or none when it was taken.
-std::optional<std::string> Take(Options& o, std::string_view arg, const char* value)
+// Takes one option and its value; fails with the problem.
+Engine::Status Take(Options& o, std::string_view arg, const char* value)
 {
     double number = 0;
-    auto bad = [&] { return std::string("bad value for ") + std::string(arg) + ": " + value; };
+    auto bad = [&] { return Engine::Fail(std::string("bad value for ") + std::string(arg) + ": " + value); };
     if (arg == "--data") {
         if (!value[0])
             return bad();
@@ -169,9 +170,9 @@ std::optional<std::string> Take(Options& o, std::string_view arg, const char* va
             return bad();
         o.view = value;
     } else {
-        return "unexpected argument: " + std::string(arg);
+        return Engine::Fail("unexpected argument: " + std::string(arg));
     }
-    return std::nullopt;
+    return Engine::Ok();
 }
 
 std::filesystem::path ExecutableFolder()
@@ -210,8 +211,8 @@ int main(int argc, char** argv)
         if (i + 1 >= argc)
             return Usage(std::string(arg).starts_with("--") ? "no value for " + std::string(arg)
                                                             : "unexpected argument: " + std::string(arg));
-        if (auto problem = Take(o, arg, argv[++i]))
-            return Usage(*problem);
+        if (auto taken = Take(o, arg, argv[++i]); !taken)
+            return Usage(taken.error());
     }
     auto style = Player::TerminalView::StyleFor(::isatty(STDOUT_FILENO), std::getenv("TERM"), std::getenv("NO_COLOR"));
     if (o.view == "live")
@@ -253,7 +254,12 @@ int main(int argc, char** argv)
                 view->Say("the build profile has no selected item to give the server " + *o.server);
             return 1;
         }
-        session.Launch();
+        if (auto launched = session.Launch(); !launched) {
+            Engine::Log::Error(launched.error());
+            if (view)
+                view->Say("the player stopped on an error");
+            return 1;
+        }
         while (session.Step()) {
         }
     } catch (const std::exception& e) {

@@ -96,7 +96,7 @@ struct World {
         PackageBuildOptions options;
         options.source = source;
         options.output = dir / "server";
-        manifest = PackageBuilder::Build(options).manifest;
+        manifest = PackageBuilder::Build(options).value().manifest;
         fs::remove_all(source);
     }
 

@@ -80,7 +80,7 @@ bool LoadSampleGame(const fs::path& dir)
         std::string name = fs::path(entry).stem().string();
         o.generated.push_back({"Data/ILR/" + name + ".bytes", Signed(Engine::Modules::MetadataImage::Make(entry), name, key.value())});
     }
-    PackageBuilder::Build(o);
+    PackageBuilder::Build(o).value();
 
     // The phone's folders in the benchmark's own folder: the host writes its debug switch to
     // the preferences, and the default folder is the working folder.

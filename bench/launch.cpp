@@ -59,7 +59,7 @@ int LaunchChild(const std::string& data, const std::string& server)
     if (!Player::SelectServer(server))
         return 1;
     auto start = std::chrono::steady_clock::now();
-    auto entry = Player::LoadFirstScene();
+    auto entry = Player::LoadFirstScene().value();
     int frames = 0;
     while (!entry->IsStarted() && frames < FrameLimit) {
         Engine::Runtime::I().Step();

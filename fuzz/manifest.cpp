@@ -1,5 +1,6 @@
 // The package manifest, as a server sends it or the cache keeps it: anything is a manifest or a
-// ManifestError, and a manifest reads back the same once written out.
+// failure with its reason (never an exception), and a manifest reads back the same once written
+// out.
 #include "Engine/Packages/PackageManifest.h"
 #include "fuzz/FuzzInput.h"
 
@@ -7,11 +8,13 @@ using namespace Engine::Packages;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    try {
-        auto manifest = PackageManifest::Parse(Fuzz::Text(data, size));
-        std::string written = manifest.ToJson();
-        FUZZ_CHECK(PackageManifest::Parse(written).ToJson() == written);
-    } catch (const ManifestError&) {
+    auto manifest = PackageManifest::Parse(Fuzz::Text(data, size));
+    if (!manifest) {
+        FUZZ_CHECK(!manifest.error().empty());
+        return 0;
     }
+    std::string written = manifest->ToJson();
+    auto again = PackageManifest::Parse(written);
+    FUZZ_CHECK(again && again->ToJson() == written);
     return 0;
 }

@@ -63,8 +63,12 @@ namespace {
 // The cell template: an object template written in place, or the path of a built-in one.
 std::shared_ptr<Engine::ObjectTemplate> ReadTemplate(const nlohmann::json& j, const std::string& where)
 {
-    if (j.is_object())
-        return Engine::ObjectTemplate::Parse(where, j.dump());
+    if (j.is_object()) {
+        auto made = Engine::ObjectTemplate::Parse(where, j.dump());
+        if (!made)
+            throw Engine::Json::JsonError(made.error());
+        return std::move(made).value();
+    }
     if (!j.is_string())
         throw Engine::Json::JsonError("JSON " + where + ": expected an object template or the path of a built-in one");
     auto found = Engine::Resources::Load<Engine::ObjectTemplate>(j.get<std::string>());

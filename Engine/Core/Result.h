@@ -1,7 +1,21 @@
 #pragma once
 // The outcome of a fallible engine step: a value (nothing, for Result<void>) or an error text
-// that says what failed, in words a log line can carry as it stands. Every fallible step
-// inside the engine reports this way; callbacks that report an outcome take a Result too.
+// that says what failed, in words a log line can carry as it stands.
+//
+// The error rule of the engine and of the code above it:
+// - Parsing, I/O and network steps return a Result: reading a stored or downloaded text or
+//   file (JSON, manifests, bundles, templates, scenes, version and hash files, preferences,
+//   images, signed images), writing a file, a request. The caller decides what the failure
+//   becomes (a log line, a dialog, a failed operation); nothing is thrown to be caught again.
+//   Callbacks that report an outcome take a Result too.
+// - Exceptions are for a broken contract of the caller (a null where a reference is required,
+//   a destroyed object used, an API used out of turn, the value of a failed Result taken) and
+//   for the failures that the system's behaviour itself raises: the task runtime's errors, the
+//   hot-fix entry calls and the interpreter domain, the JSON mapper and the text parsers game
+//   code calls, a step that "fails because it is null". Inside one parse, the JSON mapper's
+//   field readers raise Json::JsonError; the parse's entry point turns it into its Result
+//   (Json::ReadOrFail), so it never leaves the parser.
+// - std::optional means "none" (no stored file, no such key), never "failed".
 #include <optional>
 #include <stdexcept>
 #include <string>

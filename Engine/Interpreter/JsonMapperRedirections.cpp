@@ -75,7 +75,11 @@ StackPtr ToObject(Interpreter&, StackPtr esp, EvaluationStack& stack, const Nati
 {
     lua_State* L = stack.State();
     StackPtr slot = EvaluationStack::Minus(esp, 1);
-    Json::json tree = Json::Parse(stack.Read<std::string_view>(slot));
+    // The mapper raises its errors to the script code that called it.
+    auto parsed = Json::Parse(stack.Read<std::string_view>(slot));
+    if (!parsed)
+        throw Json::JsonError(parsed.error());
+    Json::json tree = std::move(parsed).value();
     if (!tree.is_object())
         throw Json::JsonError("JSON text for a record is not an object");
     stack.Free(slot);

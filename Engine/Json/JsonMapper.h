@@ -192,14 +192,40 @@ json WriteValue(const T& value)
 }
 
 // Parses a whole text into a T. Malformed or too deeply nested text and mismatched values
-// raise JsonError.
+// raise JsonError: game code calls the mapper and its failures are raised to it.
 template <class T>
 T ToObject(std::string_view text)
 {
-    json j = Parse(text);
+    auto j = Parse(text);
+    if (!j)
+        throw JsonError(j.error());
     T out{};
-    ReadValue(j, out, std::string());
+    ReadValue(*j, out, std::string());
     return out;
+}
+
+namespace detail {
+template <class T>
+struct ResultOf {
+    using type = Result<T>;
+};
+template <class T>
+struct ResultOf<Result<T>> {
+    using type = Result<T>;
+};
+} // namespace detail
+
+// Runs a reader built on the readers above (it gives a T or a Result<T>) and gives the
+// JsonError they raise as its failure, after `context` ("bad manifest: "): the one place where
+// a parser of stored or downloaded text turns the mapper's error into its Result.
+template <class F>
+auto ReadOrFail(std::string_view context, F&& read) -> typename detail::ResultOf<std::invoke_result_t<F&>>::type
+{
+    try {
+        return read();
+    } catch (const JsonError& e) {
+        return Fail(std::string(context) + e.what());
+    }
 }
 
 template <class T>

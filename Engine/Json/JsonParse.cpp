@@ -36,14 +36,15 @@ int Depth(std::string_view text, int limit)
 
 } // namespace
 
-json Parse(std::string_view text)
+Result<json> Parse(std::string_view text)
 {
     if (Depth(text, MaxDepth) > MaxDepth)
-        throw JsonError("JSON text: arrays and objects are nested deeper than " + std::to_string(MaxDepth) + " levels");
+        return Fail("JSON text: arrays and objects are nested deeper than " + std::to_string(MaxDepth) + " levels");
+    // The library says what is malformed only in its exception; it ends here.
     try {
         return json::parse(text);
     } catch (const json::exception& e) {
-        throw JsonError(std::string("JSON text: ") + e.what());
+        return Fail(std::string("JSON text: ") + e.what());
     }
 }
 

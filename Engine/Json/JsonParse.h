@@ -7,10 +7,13 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "Engine/Core/Result.h"
+
 namespace Engine::Json {
 
 using nlohmann::json;
 
+// What the JSON mapper's readers raise for a value of the wrong type or out of range.
 class JsonError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -19,6 +22,6 @@ public:
 // Arrays and objects nested inside each other: at most this many levels ("[[1]]" has two).
 inline constexpr int MaxDepth = 256;
 
-json Parse(std::string_view text);
+Result<json> Parse(std::string_view text);
 
 } // namespace Engine::Json

@@ -96,7 +96,7 @@ VerifyKey ImageSignature::PublicKeyOf(const SigningKey& key)
     return pub;
 }
 
-SigningKey ImageSignature::NewSigningKey()
+Result<SigningKey> ImageSignature::NewSigningKey()
 {
     SigningKey key{};
     size_t done = 0;
@@ -105,7 +105,7 @@ SigningKey ImageSignature::NewSigningKey()
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            throw std::runtime_error(std::string("no random source for a new key: ") + std::strerror(errno));
+            return Fail(std::string("no random source for a new key: ") + std::strerror(errno));
         done += static_cast<size_t>(n);
     }
     return key;

@@ -44,8 +44,8 @@ public:
     static Result<OpenedImage> Open(std::span<const uint8_t> image, std::string_view name, const VerifyKey& key);
 
     static VerifyKey PublicKeyOf(const SigningKey& key);
-    // A new private key from the system's random source.
-    static SigningKey NewSigningKey();
+    // A new private key from the system's random source; fails when it gives none.
+    static Result<SigningKey> NewSigningKey();
 
     // Keys as 64 hexadecimal digits, the form of key files and build settings.
     static std::string ToHex(std::span<const uint8_t, 32> key);

@@ -19,15 +19,13 @@ Result<std::shared_ptr<AssetBundle>> AssetBundle::Read(const std::string& path, 
         if (actual != crc)
             return Fail(fmt::format("bundle file {} fails its CRC check (expected {}, found {})", path, crc, actual));
     }
-    try {
-        auto parsed = Packages::BundleFormat::ReadBody(*body);
-        auto bundle = std::make_shared<AssetBundle>();
-        bundle->name_ = std::move(parsed.name);
-        bundle->entries_ = std::move(parsed.entries);
-        return bundle;
-    } catch (const Packages::BundleFormatError& e) {
-        return Fail(fmt::format("bundle file {}: {}", path, e.what()));
-    }
+    auto parsed = Packages::BundleFormat::ReadBody(*body);
+    if (!parsed)
+        return Fail(fmt::format("bundle file {}: {}", path, parsed.error()));
+    auto bundle = std::make_shared<AssetBundle>();
+    bundle->name_ = std::move(parsed->name);
+    bundle->entries_ = std::move(parsed->entries);
+    return bundle;
 }
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path, uint32_t crc, uint64_t offset)

@@ -40,12 +40,12 @@ const char* AssetKindName(AssetKind kind)
     return "bytes";
 }
 
-AssetKind AssetKindFromName(std::string_view name)
+Result<AssetKind> AssetKindFromName(std::string_view name)
 {
     for (AssetKind k : {AssetKind::Bytes, AssetKind::Text, AssetKind::Template, AssetKind::Scene})
         if (name == AssetKindName(k))
             return k;
-    throw BundleFormatError(fmt::format("unknown asset kind \"{}\"", name));
+    return Fail(fmt::format("unknown asset kind \"{}\"", name));
 }
 
 uint64_t BundleFormat::LeadingByteCount(std::string_view bundleName)
@@ -96,36 +96,39 @@ std::string BundleFormat::WriteFile(std::string_view bundleName, const std::vect
     return LeadingBytes(bundleName) + WriteBody(bundleName, entries);
 }
 
-BundleFormat::Body BundleFormat::ReadBody(std::string_view body)
+Result<BundleFormat::Body> BundleFormat::ReadBody(std::string_view body)
 {
     if (body.size() < 12 || body.substr(0, 4) != std::string_view(Magic, 4))
-        throw BundleFormatError("not a bundle (bad magic)");
+        return Fail("not a bundle (bad magic)");
     if (GetU32(body, 4) != FormatVersion)
-        throw BundleFormatError(fmt::format("unsupported bundle format {}", GetU32(body, 4)));
+        return Fail(fmt::format("unsupported bundle format {}", GetU32(body, 4)));
     uint32_t headerSize = GetU32(body, 8);
     if (headerSize > MaxHeader || headerSize > body.size() - 12)
-        throw BundleFormatError("bundle header is truncated");
+        return Fail("bundle header is truncated");
     std::string_view payload = body.substr(12 + headerSize);
-    Body out;
-    try {
-        namespace J = Engine::Json;
-        auto header = J::Parse(body.substr(12, headerSize));
-        out.name = J::Require<std::string>(header, "name");
-        const auto& entries = J::ArrayMember(header, "entries");
+    namespace J = Engine::Json;
+    auto header = J::Parse(body.substr(12, headerSize));
+    if (!header)
+        return Fail(fmt::format("bad bundle header: {}", header.error()));
+    return J::ReadOrFail("bad bundle header: ", [&]() -> Result<Body> {
+        Body out;
+        out.name = J::Require<std::string>(*header, "name");
+        const auto& entries = J::ArrayMember(*header, "entries");
         for (size_t i = 0; i < entries.size(); ++i) {
             const auto& e = entries[i];
             const std::string at = J::PathOf("entries", i);
             auto offset = J::Require<uint64_t>(e, "offset", at);
             auto size = J::Require<uint64_t>(e, "size", at);
             if (offset > payload.size() || size > payload.size() - offset)
-                throw BundleFormatError("bundle entry lies outside the payload");
-            out.entries.push_back({J::Require<std::string>(e, "path", at),
-                AssetKindFromName(J::Require<std::string>(e, "kind", at)), std::string(payload.substr(offset, size))});
+                return Fail("bundle entry lies outside the payload");
+            auto path = J::Require<std::string>(e, "path", at);
+            auto kind = AssetKindFromName(J::Require<std::string>(e, "kind", at));
+            if (!kind)
+                return Fail(kind.error());
+            out.entries.push_back({std::move(path), *kind, std::string(payload.substr(offset, size))});
         }
-    } catch (const Engine::Json::JsonError& e) {
-        throw BundleFormatError(fmt::format("bad bundle header: {}", e.what()));
-    }
-    return out;
+        return out;
+    });
 }
 
 } // namespace Engine::Packages

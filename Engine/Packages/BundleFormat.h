@@ -8,28 +8,24 @@
 // same at build time and on every device, unlike the file's load path. Integers are little
 // endian. The header lists each entry's asset path, kind, and range in the payload.
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "Engine/Core/Result.h"
 
 namespace Engine::Packages {
 
 enum class AssetKind { Bytes, Text, Template, Scene };
 
 const char* AssetKindName(AssetKind kind);
-// Throws BundleFormatError on an unknown name.
-AssetKind AssetKindFromName(std::string_view name);
+// Fails on an unknown name.
+Result<AssetKind> AssetKindFromName(std::string_view name);
 
 struct BundleEntry {
     std::string path;
     AssetKind kind = AssetKind::Bytes;
     std::string data;
-};
-
-class BundleFormatError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
 };
 
 struct BundleFormat {
@@ -45,8 +41,8 @@ struct BundleFormat {
         std::string name;
         std::vector<BundleEntry> entries;
     };
-    // Throws BundleFormatError with the reason when the body is not one of ours.
-    static Body ReadBody(std::string_view body);
+    // Fails with the reason when the body is not one of ours.
+    static Result<Body> ReadBody(std::string_view body);
 };
 
 } // namespace Engine::Packages

@@ -27,39 +27,35 @@ std::string WithoutExtension(const std::string& path)
 }
 
 // A scene's objects are templates: each is checked as one, in place in the parsed tree.
-std::shared_ptr<Object> MakeScene(const BundleEntry& e)
+Result<std::shared_ptr<Object>> MakeScene(const BundleEntry& e)
 {
-    nlohmann::json content;
-    try {
-        content = Json::Parse(e.data);
-    } catch (const Json::JsonError& error) {
-        throw ResourceError(fmt::format("scene {} is not valid JSON: {}", e.path, error.what()));
-    }
-    if (!content.is_object())
-        throw ResourceError(fmt::format("scene {} is not a JSON object", e.path));
+    auto content = Json::Parse(e.data);
+    if (!content)
+        return Fail(fmt::format("scene {} is not valid JSON: {}", e.path, content.error()));
+    if (!content->is_object())
+        return Fail(fmt::format("scene {} is not a JSON object", e.path));
     std::string name = StemOf(e.path);
-    if (auto it = content.find("name"); it != content.end()) {
+    if (auto it = content->find("name"); it != content->end()) {
         if (!it->is_string())
-            throw ResourceError(fmt::format("scene {}: name: expected a text", e.path));
+            return Fail(fmt::format("scene {}: name: expected a text", e.path));
         name = it->get<std::string>();
     }
     std::vector<std::shared_ptr<const Engine::ObjectTemplate>> objects;
-    if (auto it = content.find("objects"); it != content.end()) {
+    if (auto it = content->find("objects"); it != content->end()) {
         if (!it->is_array())
-            throw ResourceError(fmt::format("scene {}: objects: expected an array", e.path));
+            return Fail(fmt::format("scene {}: objects: expected an array", e.path));
         for (size_t i = 0; i < it->size(); ++i) {
             auto& node = (*it)[i];
             auto objectName = node.is_object() ? node.find("name") : node.end();
             std::string path = WithoutExtension(e.path) + "/" +
                 (objectName != node.end() && objectName->is_string() ? objectName->get<std::string>() : "GameObject");
-            try {
-                objects.push_back(std::make_shared<Engine::ObjectTemplate>(std::move(path), std::move(node)));
-            } catch (const ResourceError& error) {
-                throw ResourceError(fmt::format("scene {}: objects[{}]: {}", e.path, i, error.what()));
-            }
+            auto object = Engine::ObjectTemplate::FromTree(std::move(path), std::move(node));
+            if (!object)
+                return Fail(fmt::format("scene {}: objects[{}]: {}", e.path, i, object.error()));
+            objects.push_back(std::move(object).value());
         }
     }
-    return std::make_shared<SceneAsset>(std::move(name), std::move(objects));
+    return std::shared_ptr<Object>(std::make_shared<SceneAsset>(std::move(name), std::move(objects)));
 }
 
 } // namespace
@@ -82,16 +78,21 @@ void SceneAsset::Activate(bool additive) const
         Engine::Instantiate(*object);
 }
 
-std::shared_ptr<Object> AssetFactory::Create(const BundleEntry& entry)
+Result<std::shared_ptr<Object>> AssetFactory::Create(const BundleEntry& entry)
 {
     switch (entry.kind) {
-    case AssetKind::Template: return std::make_shared<ObjectTemplate>(Engine::ObjectTemplate::Parse(WithoutExtension(entry.path), entry.data));
+    case AssetKind::Template: {
+        auto source = Engine::ObjectTemplate::Parse(WithoutExtension(entry.path), entry.data);
+        if (!source)
+            return Fail(source.error());
+        return std::shared_ptr<Object>(std::make_shared<ObjectTemplate>(std::move(source).value()));
+    }
     case AssetKind::Scene: return MakeScene(entry);
     default: {
         auto text = std::make_shared<TextAsset>();
         text->name = StemOf(entry.path);
         text->text = entry.data;
-        return text;
+        return std::shared_ptr<Object>(std::move(text));
     }
     }
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Engine/Core/Result.h"
 #include "Engine/Scene/Object.h"
 #include "Engine/Packages/BundleFormat.h"
 #include "Engine/Resources/TextAsset.h"
@@ -49,9 +50,8 @@ private:
 
 class AssetFactory {
 public:
-    // Throws Engine::ResourceError (a std::runtime_error) with the reason when the entry cannot
-    // become an asset.
-    static std::shared_ptr<Object> Create(const BundleEntry& entry);
+    // Fails with the reason when the entry cannot become an asset.
+    static Result<std::shared_ptr<Object>> Create(const BundleEntry& entry);
 };
 
 } // namespace Engine::Packages

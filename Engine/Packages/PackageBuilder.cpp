@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
-#include <stdexcept>
+#include <system_error>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -57,19 +57,25 @@ std::string BundleNameFor(std::string text)
     return Lower(text);
 }
 
-std::vector<SourceFile> ListSource(const fs::path& source)
+Result<std::vector<SourceFile>> ListSource(const fs::path& source)
 {
     if (!fs::is_directory(source))
-        throw std::runtime_error(fmt::format("source folder {} does not exist", source.string()));
+        return Fail(fmt::format("source folder {} does not exist", source.string()));
     std::vector<SourceFile> files;
-    for (const auto& entry : fs::recursive_directory_iterator(source)) {
-        if (!entry.is_regular_file())
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(source, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code entryError;
+        if (!it->is_regular_file(entryError))
             continue;
-        std::string rel = fs::relative(entry.path(), source).generic_string();
+        std::string rel = fs::relative(it->path(), source, entryError).generic_string();
+        if (entryError)
+            return Fail(fmt::format("cannot list the source folder {}: {}", source.string(), entryError.message()));
         if (rel == "package.json" || rel.front() == '.')
             continue;
-        files.push_back({rel, entry.path(), std::nullopt});
+        files.push_back({rel, it->path(), std::nullopt});
     }
+    if (ec)
+        return Fail(fmt::format("cannot list the source folder {}: {}", source.string(), ec.message()));
     return files;
 }
 
@@ -90,12 +96,13 @@ struct Config {
     std::vector<Rule> rules;
 };
 
-Config ReadConfig(const fs::path& source)
+Result<Config> ReadConfig(const fs::path& source)
 {
     Config c;
     auto text = IO::ReadFile(source / "package.json");
     if (!text)
         return c;
+    // The library's readers say what is wrong only by throwing; it ends here.
     try {
         auto j = nlohmann::json::parse(*text);
         c.package = j.value("package", c.package);
@@ -105,7 +112,7 @@ Config ReadConfig(const fs::path& source)
             c.rules.push_back({r.at("name").get<std::string>(), r.value("paths", std::vector<std::string>{}),
                 r.value("tags", std::vector<std::string>{}), r.value("separately", false)});
     } catch (const nlohmann::json::exception& e) {
-        throw std::runtime_error(fmt::format("bad package.json: {}", e.what()));
+        return Fail(fmt::format("bad package.json: {}", e.what()));
     }
     return c;
 }
@@ -126,42 +133,51 @@ bool Builtin(const PackageBundle& b, const std::vector<std::string>& tags)
     return std::any_of(tags.begin(), tags.end(), [&](const std::string& t) { return b.HasTag(t); });
 }
 
-void WriteFolder(const fs::path& folder, const PackageManifest& m, const std::string& prefix,
+Status WriteFolder(const fs::path& folder, const PackageManifest& m, const std::string& prefix,
     const std::map<std::string, std::string>& files, const std::vector<std::string>& builtinTags, bool builtin)
 {
-    fs::create_directories(folder);
     for (const auto& b : m.bundles)
         if (!builtin || Builtin(b, builtinTags))
-            WriteFileAtomic(folder / b.fileName, files.at(b.fileName));
+            if (auto written = WriteFileAtomic(folder / b.fileName, files.at(b.fileName)); !written)
+                return written;
     std::string manifest = m.ToJson();
-    WriteFileAtomic(folder / PackageFiles::HashFile(prefix, m.packageName, m.packageVersion), Sha256Hex(manifest));
-    WriteFileAtomic(folder / PackageFiles::ManifestFile(prefix, m.packageName, m.packageVersion), manifest);
     // The version file goes last: a reader that sees the new version finds its manifest.
-    WriteFileAtomic(folder / PackageFiles::VersionFile(prefix, m.packageName), m.packageVersion);
+    for (const auto& [file, text] : {std::pair{PackageFiles::HashFile(prefix, m.packageName, m.packageVersion), Sha256Hex(manifest)},
+             {PackageFiles::ManifestFile(prefix, m.packageName, m.packageVersion), manifest},
+             {PackageFiles::VersionFile(prefix, m.packageName), m.packageVersion}})
+        if (auto written = WriteFileAtomic(folder / file, text); !written)
+            return written;
+    return Ok();
 }
 
 } // namespace
 
-PackageBuildResult PackageBuilder::Build(const PackageBuildOptions& options)
+Result<PackageBuildResult> PackageBuilder::Build(const PackageBuildOptions& options)
 {
-    Config config = ReadConfig(options.source);
+    auto read = ReadConfig(options.source);
+    if (!read)
+        return Fail(read.error());
+    Config& config = *read;
     if (options.packageName)
         config.package = *options.packageName;
     if (options.version)
         config.version = *options.version;
     if (!IsSafeFileName(config.package))
-        throw std::runtime_error(fmt::format("package name \"{}\" cannot be a file name", config.package));
+        return Fail(fmt::format("package name \"{}\" cannot be a file name", config.package));
     if (!IsSafeVersion(config.version))
-        throw std::runtime_error(fmt::format("version \"{}\" cannot be part of a file name", config.version));
+        return Fail(fmt::format("version \"{}\" cannot be part of a file name", config.version));
 
     struct Group {
         std::vector<std::string> tags;
         std::vector<std::pair<PackageAsset, const SourceFile*>> assets;
     };
-    std::vector<SourceFile> sources = ListSource(options.source);
+    auto listed = ListSource(options.source);
+    if (!listed)
+        return Fail(listed.error());
+    std::vector<SourceFile>& sources = *listed;
     for (const auto& g : options.generated) {
         if (!IsSafeRelative(g.relative))
-            throw std::runtime_error(fmt::format("generated asset path \"{}\" is not a plain relative path", g.relative));
+            return Fail(fmt::format("generated asset path \"{}\" is not a plain relative path", g.relative));
         sources.push_back({g.relative, {}, g.data});
     }
     std::sort(sources.begin(), sources.end(), [](const auto& a, const auto& b) { return a.relative < b.relative; });
@@ -171,7 +187,7 @@ PackageBuildResult PackageBuilder::Build(const PackageBuildOptions& options)
         fs::path rel(f.relative);
         std::string location = (rel.parent_path() / rel.stem()).generic_string();
         if (!locations.insert(location).second)
-            throw std::runtime_error(fmt::format("two files have the location \"{}\"", location));
+            return Fail(fmt::format("two files have the location \"{}\"", location));
         const Rule* rule = RuleFor(config.rules, f.relative);
         std::string bundle;
         std::vector<std::string> tags = config.defaultTags;
@@ -201,7 +217,7 @@ PackageBuildResult PackageBuilder::Build(const PackageBuildOptions& options)
         for (auto& [asset, source] : g.assets) {
             auto data = source->data ? Result<std::string>(*source->data) : IO::ReadFile(source->path);
             if (!data)
-                throw std::runtime_error(data.error());
+                return Fail(data.error());
             entries.push_back({asset.path, asset.kind, std::move(*data)});
         }
         std::string body = BundleFormat::WriteBody(name, entries);
@@ -221,13 +237,17 @@ PackageBuildResult PackageBuilder::Build(const PackageBuildOptions& options)
         files.emplace(b.fileName, std::move(file));
         m.bundles.push_back(std::move(b));
     }
-    m.Index();
+    if (auto indexed = m.Index(); !indexed)
+        return Fail(indexed.error());
 
     result.packageFolder = options.output / m.packageName;
-    WriteFolder(result.packageFolder, m, options.manifestPrefix, files, {}, false);
+    if (auto written = WriteFolder(result.packageFolder, m, options.manifestPrefix, files, {}, false); !written)
+        return Fail(written.error());
     if (options.streaming)
-        WriteFolder(*options.streaming / PackageFiles::BuiltinFolder / m.packageName, m, options.manifestPrefix, files,
-            options.builtinTags, true);
+        if (auto written = WriteFolder(*options.streaming / PackageFiles::BuiltinFolder / m.packageName, m,
+                options.manifestPrefix, files, options.builtinTags, true);
+            !written)
+            return Fail(written.error());
     return result;
 }
 

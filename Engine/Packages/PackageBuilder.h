@@ -48,9 +48,9 @@ struct PackageBuildResult {
 
 class PackageBuilder {
 public:
-    // Throws std::runtime_error with the reason (unreadable source, bad package.json, a name
-    // that cannot be a file name, two files with one location).
-    static PackageBuildResult Build(const PackageBuildOptions& options);
+    // Fails with the reason (unreadable source, bad package.json, a name that cannot be a file
+    // name, two files with one location, a file that cannot be written).
+    static Result<PackageBuildResult> Build(const PackageBuildOptions& options);
 };
 
 } // namespace Engine::Packages

@@ -3,7 +3,6 @@
 #include "Engine/IO/AtomicFile.h"
 
 #include <atomic>
-#include <stdexcept>
 
 #include <fmt/format.h>
 #include <unistd.h>
@@ -43,10 +42,9 @@ std::filesystem::path UniqueTempPath(const std::filesystem::path& folder, std::s
     return folder / fmt::format(".{}.{}.{}.part", base, static_cast<long>(::getpid()), ++counter);
 }
 
-void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes)
+Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes)
 {
-    if (auto written = IO::WriteFileAtomic(path, bytes, IO::MissingFolders::Create); !written)
-        throw std::runtime_error(written.error());
+    return IO::WriteFileAtomic(path, bytes, IO::MissingFolders::Create);
 }
 
 } // namespace Engine::Packages

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "Engine/Core/Result.h"
+
 namespace Engine::Packages {
 
 struct PackageFiles {
@@ -29,8 +31,8 @@ bool IsSafeFileName(std::string_view name);
 
 // Writes through a temporary file in the same folder and renames it over the target, so a
 // reader (or the next launch after a kill) sees the old file or the new one, never a part.
-// Throws std::runtime_error with the reason on failure, leaving no temporary file behind.
-void WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+// Creates the missing folders on the way. Fails with the reason, leaving no temporary file behind.
+Status WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes);
 
 // A temporary name that no other writer of this process or an earlier one will pick.
 std::filesystem::path UniqueTempPath(const std::filesystem::path& folder, std::string_view base);

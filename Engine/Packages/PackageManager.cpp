@@ -144,7 +144,7 @@ void PackageManager::StartOperation(std::shared_ptr<PackageOperation> operation)
     S().starting.push_back(std::move(operation));
 }
 
-std::filesystem::path PackageManager::SimulateBuild(const std::string& buildPipeline, const std::string& packageName)
+Result<std::filesystem::path> PackageManager::SimulateBuild(const std::string& buildPipeline, const std::string& packageName)
 {
     const auto& s = settings();
     PackageBuildOptions options;
@@ -153,8 +153,10 @@ std::filesystem::path PackageManager::SimulateBuild(const std::string& buildPipe
     options.packageName = packageName;
     options.manifestPrefix = s.manifestPrefix;
     auto result = PackageBuilder::Build(options);
-    return result.packageFolder
-        / PackageFiles::ManifestFile(s.manifestPrefix, packageName, result.manifest.packageVersion);
+    if (!result)
+        return Fail(result.error());
+    return result->packageFolder
+        / PackageFiles::ManifestFile(s.manifestPrefix, packageName, result->manifest.packageVersion);
 }
 
 void PackageManager::Update()

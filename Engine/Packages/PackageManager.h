@@ -67,8 +67,8 @@ public:
     // Runs an operation from the next frame update on.
     static void StartOperation(std::shared_ptr<PackageOperation> operation);
 
-    // The editor simulation build: packs <editorSourceRoot>/<package> and returns its manifest.
-    static std::filesystem::path SimulateBuild(const std::string& buildPipeline, const std::string& packageName);
+    // The editor simulation build: packs <editorSourceRoot>/<package> and gives its manifest.
+    static Result<std::filesystem::path> SimulateBuild(const std::string& buildPipeline, const std::string& packageName);
 
     // One frame of the package manager; it runs in the frame's Async phase.
     static void Update();

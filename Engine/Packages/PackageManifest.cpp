@@ -41,38 +41,40 @@ std::string_view TrimBlanks(std::string_view text)
 
 } // namespace
 
-std::optional<std::string> ParseVersionText(std::string_view text)
+Result<std::string> ParseVersionText(std::string_view text)
 {
     text = TrimBlanks(text);
     if (!IsSafeVersion(text))
-        return std::nullopt;
+        return Fail("a version file holds no usable version");
     return std::string(text);
 }
 
-std::optional<std::string> ParseHashText(std::string_view text)
+Result<std::string> ParseHashText(std::string_view text)
 {
     text = TrimBlanks(text);
     if (!IsHexHash(text))
-        return std::nullopt;
+        return Fail("a hash file holds no SHA-256 hash");
     return std::string(text);
 }
 
-PackageManifest PackageManifest::Parse(std::string_view json)
+Result<PackageManifest> PackageManifest::Parse(std::string_view json)
 {
     namespace J = Engine::Json;
-    PackageManifest m;
-    try {
-        auto j = J::Parse(json);
-        if (auto format = J::Require<int64_t>(j, "format"); format != Format)
-            throw ManifestError(fmt::format("unsupported manifest format {}", format));
-        m.packageName = J::Require<std::string>(j, "package");
-        m.packageVersion = J::Require<std::string>(j, "version");
+    auto j = J::Parse(json);
+    if (!j)
+        return Fail(fmt::format("bad manifest: {}", j.error()));
+    auto read = J::ReadOrFail("bad manifest: ", [&]() -> Result<PackageManifest> {
+        PackageManifest m;
+        if (auto format = J::Require<int64_t>(*j, "format"); format != Format)
+            return Fail(fmt::format("unsupported manifest format {}", format));
+        m.packageName = J::Require<std::string>(*j, "package");
+        m.packageVersion = J::Require<std::string>(*j, "version");
         if (!IsSafeFileName(m.packageName))
-            throw ManifestError(fmt::format("bad package name \"{}\"", m.packageName));
+            return Fail(fmt::format("bad package name \"{}\"", m.packageName));
         if (!IsSafeVersion(m.packageVersion))
-            throw ManifestError(fmt::format("bad package version \"{}\"", m.packageVersion));
+            return Fail(fmt::format("bad package version \"{}\"", m.packageVersion));
         std::unordered_set<std::string> files;
-        const auto& bundles = J::ArrayMember(j, "bundles");
+        const auto& bundles = J::ArrayMember(*j, "bundles");
         for (size_t i = 0; i < bundles.size(); ++i) {
             const auto& b = bundles[i];
             const std::string at = J::PathOf("bundles", i);
@@ -84,14 +86,14 @@ PackageManifest PackageManifest::Parse(std::string_view json)
             bundle.hash = J::Require<std::string>(b, "hash", at);
             bundle.tags = J::Require<std::vector<std::string>>(b, "tags", at);
             if (!IsSafeFileName(bundle.fileName))
-                throw ManifestError(fmt::format("bundle file name \"{}\" is not a plain file name", bundle.fileName));
+                return Fail(fmt::format("bundle file name \"{}\" is not a plain file name", bundle.fileName));
             if (!IsHexHash(bundle.hash))
-                throw ManifestError(fmt::format("bundle \"{}\" has a bad hash", bundle.name));
+                return Fail(fmt::format("bundle \"{}\" has a bad hash", bundle.name));
             if (!files.insert(bundle.fileName).second)
-                throw ManifestError(fmt::format("bundle file \"{}\" is listed twice", bundle.fileName));
+                return Fail(fmt::format("bundle file \"{}\" is listed twice", bundle.fileName));
             m.bundles.push_back(std::move(bundle));
         }
-        const auto& assets = J::ArrayMember(j, "assets");
+        const auto& assets = J::ArrayMember(*j, "assets");
         for (size_t i = 0; i < assets.size(); ++i) {
             const auto& a = assets[i];
             const std::string at = J::PathOf("assets", i);
@@ -99,34 +101,38 @@ PackageManifest PackageManifest::Parse(std::string_view json)
             asset.location = J::Require<std::string>(a, "location", at);
             asset.path = J::Require<std::string>(a, "path", at);
             auto bundle = J::Require<uint64_t>(a, "bundle", at);
-            asset.kind = AssetKindFromName(J::Require<std::string>(a, "kind", at));
+            auto kind = AssetKindFromName(J::Require<std::string>(a, "kind", at));
+            if (!kind)
+                return Fail(fmt::format("bad manifest: {}", kind.error()));
+            asset.kind = *kind;
             if (bundle >= m.bundles.size())
-                throw ManifestError(fmt::format("asset \"{}\" names a bundle that does not exist", asset.location));
+                return Fail(fmt::format("asset \"{}\" names a bundle that does not exist", asset.location));
             asset.bundle = static_cast<size_t>(bundle);
             m.assets.push_back(std::move(asset));
         }
-    } catch (const J::JsonError& e) {
-        throw ManifestError(fmt::format("bad manifest: {}", e.what()));
-    } catch (const BundleFormatError& e) {
-        throw ManifestError(fmt::format("bad manifest: {}", e.what()));
-    }
-    m.Index();
-    return m;
+        return m;
+    });
+    if (!read)
+        return read;
+    if (auto indexed = read->Index(); !indexed)
+        return Fail(indexed.error());
+    return read;
 }
 
-void PackageManifest::Index()
+Status PackageManifest::Index()
 {
     byLocation_.clear();
     byPath_.clear();
     std::unordered_set<std::string_view> names;
     for (size_t i = 0; i < bundles.size(); ++i)
         if (!names.insert(bundles[i].name).second)
-            throw ManifestError(fmt::format("bundle name \"{}\" is listed twice", bundles[i].name));
+            return Fail(fmt::format("bundle name \"{}\" is listed twice", bundles[i].name));
     for (size_t i = 0; i < assets.size(); ++i) {
         if (!byLocation_.emplace(assets[i].location, i).second)
-            throw ManifestError(fmt::format("location \"{}\" is listed twice", assets[i].location));
+            return Fail(fmt::format("location \"{}\" is listed twice", assets[i].location));
         byPath_.emplace(assets[i].path, i);
     }
+    return Ok();
 }
 
 std::string PackageManifest::ToJson() const

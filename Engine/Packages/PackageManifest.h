@@ -3,13 +3,12 @@
 // assets by location with their asset path and bundle. Written by the packer as JSON, read
 // here; Parse checks everything a later path or lookup relies on.
 #include <cstdint>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "Engine/Core/Result.h"
 #include "Engine/Packages/BundleFormat.h"
 
 namespace Engine::Packages {
@@ -32,11 +31,6 @@ struct PackageAsset {
     AssetKind kind = AssetKind::Bytes;
 };
 
-class ManifestError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 class PackageManifest {
 public:
     static constexpr int Format = 1;
@@ -46,16 +40,17 @@ public:
     std::vector<PackageBundle> bundles;
     std::vector<PackageAsset> assets;
 
-    // Throws ManifestError with the reason: bad JSON, a missing field, a file name that is not
-    // a plain name, a duplicate, a bundle index out of range.
-    static PackageManifest Parse(std::string_view json);
+    // Fails with the reason: bad JSON, a missing field, a file name that is not a plain name,
+    // a duplicate, a bundle index out of range.
+    static Result<PackageManifest> Parse(std::string_view json);
     std::string ToJson() const;
 
     // A location names an asset by its location or by its asset path.
     const PackageAsset* FindAsset(std::string_view location) const;
 
-    // Builds the lookups; Parse calls it, a builder calls it after filling the lists.
-    void Index();
+    // Builds the lookups; Parse calls it, a builder calls it after filling the lists. Fails on
+    // a bundle name or a location listed twice.
+    Status Index();
 
 private:
     std::unordered_map<std::string, size_t> byLocation_;
@@ -66,10 +61,10 @@ private:
 bool IsSafeVersion(std::string_view version);
 
 // The version that a version file (stored, or the server's) holds: its text without the blanks
-// and line breaks around it; none when that is not a safe version.
-std::optional<std::string> ParseVersionText(std::string_view text);
+// and line breaks around it; a failure when that is not a safe version.
+Result<std::string> ParseVersionText(std::string_view text);
 // The manifest hash that a hash file holds: 64 lower-case hexadecimal digits, blanks and line
-// breaks around them allowed; none for anything else.
-std::optional<std::string> ParseHashText(std::string_view text);
+// breaks around them allowed; a failure for anything else.
+Result<std::string> ParseHashText(std::string_view text);
 
 } // namespace Engine::Packages

@@ -172,10 +172,10 @@ void UpdatePackageManifestOperation::InternalStart()
     if (auto stored = core_->ReadStoredManifest(core_->manifestDir, version_)) {
         core_->active = std::make_shared<PackageManifest>(std::move(stored).value());
         if (autoSave_) {
-            try {
-                WriteFileAtomic(core_->manifestDir / PackageFiles::VersionFile(core_->Prefix(), core_->name), version_);
-            } catch (const std::exception& e) {
-                Finish(EOperationStatus::Failed, e.what());
+            auto written = WriteFileAtomic(core_->manifestDir / PackageFiles::VersionFile(core_->Prefix(), core_->name),
+                version_);
+            if (!written) {
+                Finish(EOperationStatus::Failed, written.error());
                 return;
             }
         }
@@ -223,25 +223,31 @@ void UpdatePackageManifestOperation::Accept()
             core_->name, version_));
         return;
     }
-    try {
-        auto m = PackageManifest::Parse(manifestText_);
-        if (m.packageName != core_->name || m.packageVersion != version_) {
-            Finish(EOperationStatus::Failed, fmt::format("package {}: the manifest of {} is for {} {}", core_->name,
-                version_, m.packageName, m.packageVersion));
-            return;
-        }
-        // The manifest and its hash are stored always (so a later launch needs no download);
-        // the version file only when asked, and last, so it never names a missing manifest.
-        auto prefix = core_->Prefix();
-        WriteFileAtomic(core_->manifestDir / PackageFiles::HashFile(prefix, core_->name, version_), hashText_);
-        WriteFileAtomic(core_->manifestDir / PackageFiles::ManifestFile(prefix, core_->name, version_), manifestText_);
-        if (autoSave_)
-            WriteFileAtomic(core_->manifestDir / PackageFiles::VersionFile(prefix, core_->name), version_);
-        core_->active = std::make_shared<PackageManifest>(std::move(m));
-        Finish(EOperationStatus::Succeed);
-    } catch (const std::exception& e) {
-        Finish(EOperationStatus::Failed, fmt::format("package {}: {}", core_->name, e.what()));
+    auto m = PackageManifest::Parse(manifestText_);
+    if (!m) {
+        Finish(EOperationStatus::Failed, fmt::format("package {}: {}", core_->name, m.error()));
+        return;
     }
+    if (m->packageName != core_->name || m->packageVersion != version_) {
+        Finish(EOperationStatus::Failed, fmt::format("package {}: the manifest of {} is for {} {}", core_->name,
+            version_, m->packageName, m->packageVersion));
+        return;
+    }
+    // The manifest and its hash are stored always (so a later launch needs no download);
+    // the version file only when asked, and last, so it never names a missing manifest.
+    auto prefix = core_->Prefix();
+    auto written = WriteFileAtomic(core_->manifestDir / PackageFiles::HashFile(prefix, core_->name, version_), hashText_);
+    if (written)
+        written = WriteFileAtomic(core_->manifestDir / PackageFiles::ManifestFile(prefix, core_->name, version_),
+            manifestText_);
+    if (written && autoSave_)
+        written = WriteFileAtomic(core_->manifestDir / PackageFiles::VersionFile(prefix, core_->name), version_);
+    if (!written) {
+        Finish(EOperationStatus::Failed, fmt::format("package {}: {}", core_->name, written.error()));
+        return;
+    }
+    core_->active = std::make_shared<PackageManifest>(std::move(m).value());
+    Finish(EOperationStatus::Succeed);
 }
 
 void UpdatePackageManifestOperation::InternalAbort()

@@ -28,7 +28,7 @@ json FloatToJson(float value)
 }
 
 // A float is a number within float range, or one of the texts FloatToJson writes.
-float FloatFromJson(const json& j, const std::string& where)
+Result<float> FloatFromJson(const json& j, const std::string& where)
 {
     if (j.is_string()) {
         const std::string& text = j.get_ref<const std::string&>();
@@ -38,7 +38,7 @@ float FloatFromJson(const json& j, const std::string& where)
             return INFINITY;
         if (text == "-Infinity")
             return -INFINITY;
-        throw std::runtime_error("the value of " + where + " is not a float: " + text);
+        return Fail("the value of " + where + " is not a float: " + text);
     }
     float value = 0;
     Json::ReadValue(j, value, where);
@@ -74,40 +74,47 @@ void PreferenceStore::Load()
     if (!std::filesystem::exists(file_, ec))
         return;
     auto text = IO::ReadFile(file_);
-    try {
-        if (!text)
-            throw std::runtime_error(text.error());
-        values_ = ParseText(*text);
-    } catch (const std::exception& e) {
-        // Keep the unreadable file for inspection instead of overwriting it with the next save.
-        std::filesystem::path aside = file_;
-        aside += ".corrupt";
-        std::filesystem::rename(file_, aside, ec);
-        Log::Error("PlayerPrefs: cannot read '" + file_.string() + "' (" + e.what() + "); starting empty, the file is kept as '" +
-                   aside.string() + "'");
+    auto loaded = text ? ParseText(*text) : Fail(text.error());
+    if (loaded) {
+        values_ = std::move(loaded).value();
+        return;
     }
+    // Keep the unreadable file for inspection instead of overwriting it with the next save.
+    std::filesystem::path aside = file_;
+    aside += ".corrupt";
+    std::filesystem::rename(file_, aside, ec);
+    Log::Error("PlayerPrefs: cannot read '" + file_.string() + "' (" + loaded.error() +
+               "); starting empty, the file is kept as '" + aside.string() + "'");
 }
 
-PreferenceStore::Values PreferenceStore::ParseText(std::string_view text)
+Result<PreferenceStore::Values> PreferenceStore::ParseText(std::string_view text)
 {
-    json doc = Json::Parse(text);
-    if (!doc.is_object() || !doc.contains("version") || Json::Require<int64_t>(doc, "version") != kFormatVersion)
-        throw std::runtime_error("not a preference file of this version");
-    Values loaded;
-    for (const auto& [key, entry] : Json::ObjectMember(doc, "entries").items()) {
-        const std::string where = Json::PathOf("entries", key);
-        const auto type = Json::Require<std::string>(entry, "type", where);
-        const json& v = Json::Member(entry, "value", where);
-        if (type == "string")
-            loaded[key] = Json::Require<std::string>(entry, "value", where);
-        else if (type == "int")
-            loaded[key] = Json::Require<int32_t>(entry, "value", where);
-        else if (type == "float")
-            loaded[key] = FloatFromJson(v, where + ".value");
-        else
-            throw std::runtime_error("unknown value type '" + type + "' of key '" + key + "'");
-    }
-    return loaded;
+    auto doc = Json::Parse(text);
+    if (!doc)
+        return Fail(doc.error());
+    return Json::ReadOrFail("", [&]() -> Result<Values> {
+        if (!doc->is_object() || !doc->contains("version") || Json::Require<int64_t>(*doc, "version") != kFormatVersion)
+            return Fail("not a preference file of this version");
+        Values loaded;
+        for (const auto& [key, entry] : Json::ObjectMember(*doc, "entries").items()) {
+            const std::string where = Json::PathOf("entries", key);
+            const auto type = Json::Require<std::string>(entry, "type", where);
+            const json& v = Json::Member(entry, "value", where);
+            if (type == "string") {
+                loaded[key] = Json::Require<std::string>(entry, "value", where);
+            } else if (type == "int") {
+                loaded[key] = Json::Require<int32_t>(entry, "value", where);
+            } else if (type == "float") {
+                auto value = FloatFromJson(v, where + ".value");
+                if (!value)
+                    return Fail(value.error());
+                loaded[key] = *value;
+            } else {
+                return Fail("unknown value type '" + type + "' of key '" + key + "'");
+            }
+        }
+        return loaded;
+    });
 }
 
 void PreferenceStore::Put(std::string_view key, Value value)

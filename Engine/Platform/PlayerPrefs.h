@@ -43,9 +43,9 @@ public:
 
     using Value = std::variant<std::string, int32_t, float>;
     using Values = std::map<std::string, Value, std::less<>>;
-    // The values of a preference file's text; throws std::runtime_error (Json::JsonError for bad
-    // JSON or a value of the wrong type or out of range) naming what is wrong.
-    static Values ParseText(std::string_view text);
+    // The values of a preference file's text; fails naming what is wrong (bad JSON, a value of
+    // the wrong type or out of range, an unknown value type).
+    static Result<Values> ParseText(std::string_view text);
 
 private:
     void Load();

@@ -45,42 +45,52 @@ std::string LastPart(std::string_view path)
 // Checks one node and, below it, every child. Values are looked at where they stand (nothing of
 // the tree is copied), and the nesting is bounded so that checking, making and destroying a
 // copy stay within the stack.
-void CheckNode(const json& node, const std::string& where, int depth)
+Status CheckNode(const json& node, const std::string& where, int depth)
 {
     if (!node.is_object())
-        throw ResourceError(where + ": expected an object, found " + node.type_name());
-    auto expect = [&](const char* key, bool (json::*is)() const noexcept, const char* what) -> const json* {
+        return Fail(where + ": expected an object, found " + node.type_name());
+    // The value under the key, none when it is absent, a failure when it has another type.
+    auto expect = [&](const char* key, bool (json::*is)() const noexcept, const char* what) -> Result<const json*> {
         auto it = node.find(key);
         if (it == node.end())
             return nullptr;
         if (!((*it).*is)())
-            throw ResourceError(where + "." + key + ": expected " + what);
+            return Fail(where + "." + key + ": expected " + what);
         return &*it;
     };
-    expect("name", &json::is_string, "a text");
-    expect("active", &json::is_boolean, "true or false");
-    expect("tag", &json::is_string, "a text");
-    if (const json* layer = expect("layer", &json::is_number_integer, "an integer"))
-        if (layer->is_number_unsigned() ? layer->get<uint64_t>() > 31
-                                        : layer->get<int64_t>() < 0 || layer->get<int64_t>() > 31)
-            throw ResourceError(where + ".layer: expected 0 to 31");
-    if (const json* components = expect("components", &json::is_array, "an array"))
-        for (size_t i = 0; i < components->size(); ++i) {
-            const json& c = (*components)[i];
+    auto layer = expect("layer", &json::is_number_integer, "an integer");
+    for (const auto& checked : {expect("name", &json::is_string, "a text"),
+                                expect("active", &json::is_boolean, "true or false"),
+                                expect("tag", &json::is_string, "a text"), layer})
+        if (!checked)
+            return Fail(checked.error());
+    if (*layer && ((*layer)->is_number_unsigned() ? (*layer)->get<uint64_t>() > 31
+                                                  : (*layer)->get<int64_t>() < 0 || (*layer)->get<int64_t>() > 31))
+        return Fail(where + ".layer: expected 0 to 31");
+    auto components = expect("components", &json::is_array, "an array");
+    if (!components)
+        return Fail(components.error());
+    if (*components)
+        for (size_t i = 0; i < (*components)->size(); ++i) {
+            const json& c = (**components)[i];
             std::string at = fmt::format("{}.components[{}]", where, i);
             auto type = c.is_object() ? c.find("type") : c.end();
             if (type == c.end() || !type->is_string())
-                throw ResourceError(at + ": expected an object with a \"type\" text");
+                return Fail(at + ": expected an object with a \"type\" text");
             if (auto fields = c.find("fields"); fields != c.end() && !fields->is_object())
-                throw ResourceError(at + ".fields: expected an object");
+                return Fail(at + ".fields: expected an object");
         }
-    if (const json* children = expect("children", &json::is_array, "an array")) {
-        if (!children->empty() && depth == ObjectTemplate::MaxDepth)
-            throw ResourceError(fmt::format("{}.children: objects are nested deeper than {} levels", where,
-                                            ObjectTemplate::MaxDepth));
-        for (size_t i = 0; i < children->size(); ++i)
-            CheckNode((*children)[i], fmt::format("{}.children[{}]", where, i), depth + 1);
-    }
+    auto children = expect("children", &json::is_array, "an array");
+    if (!children)
+        return Fail(children.error());
+    if (!*children)
+        return Ok();
+    if (!(*children)->empty() && depth == ObjectTemplate::MaxDepth)
+        return Fail(fmt::format("{}.children: objects are nested deeper than {} levels", where, ObjectTemplate::MaxDepth));
+    for (size_t i = 0; i < (*children)->size(); ++i)
+        if (auto checked = CheckNode((**children)[i], fmt::format("{}.children[{}]", where, i), depth + 1); !checked)
+            return checked;
+    return Ok();
 }
 
 // The template being made live, for the reference fields.
@@ -123,8 +133,14 @@ void Build(const json& node, SceneObject& o, std::vector<Pending>& pending, cons
 
 ObjectTemplate::ObjectTemplate(std::string path, nlohmann::json tree) : path_(std::move(path)), tree_(std::move(tree))
 {
-    CheckNode(tree_, "template", 0);
     name_ = tree_.value("name", LastPart(path_));
+}
+
+Result<std::shared_ptr<ObjectTemplate>> ObjectTemplate::FromTree(std::string path, nlohmann::json tree)
+{
+    if (auto checked = CheckNode(tree, "template", 0); !checked)
+        return Fail(checked.error());
+    return std::shared_ptr<ObjectTemplate>(new ObjectTemplate(std::move(path), std::move(tree)));
 }
 
 Result<std::shared_ptr<void>> Resources::LoadCached(const std::type_info& type, std::string_view path,
@@ -144,39 +160,37 @@ Result<std::shared_ptr<void>> Resources::LoadCached(const std::type_info& type, 
         auto text = IO::ReadFile(file);
         if (!text)
             return Fail(fmt::format("Resources: cannot read '{}': {}", path, text.error()));
-        try {
-            auto made = make(path, *text);
-            Loaded()[key] = made;
-            return made;
-        } catch (const std::exception& e) {
-            return Fail(fmt::format("Resources: cannot read '{}' ({}): {}", path, file.string(), e.what()));
-        }
+        auto made = make(path, *text);
+        if (!made)
+            return Fail(fmt::format("Resources: cannot read '{}' ({}): {}", path, file.string(), made.error()));
+        Loaded()[key] = *made;
+        return made;
     }
     return std::shared_ptr<void>();
 }
 
-std::shared_ptr<ObjectTemplate> ObjectTemplate::Parse(std::string path, std::string_view text)
+Result<std::shared_ptr<ObjectTemplate>> ObjectTemplate::Parse(std::string path, std::string_view text)
 {
-    json tree;
-    try {
-        tree = Json::Parse(text);
-    } catch (const Json::JsonError& e) {
-        throw ResourceError(e.what());
-    }
-    return std::make_shared<ObjectTemplate>(std::move(path), std::move(tree));
+    auto tree = Json::Parse(text);
+    if (!tree)
+        return Fail(tree.error());
+    return FromTree(std::move(path), std::move(tree).value());
 }
 
-std::shared_ptr<void> Resources::MakeTemplate(std::string_view path, const std::string& text)
+Result<std::shared_ptr<void>> Resources::MakeTemplate(std::string_view path, const std::string& text)
 {
-    return ObjectTemplate::Parse(std::string(path), text);
+    auto made = ObjectTemplate::Parse(std::string(path), text);
+    if (!made)
+        return Fail(made.error());
+    return std::shared_ptr<void>(std::move(made).value());
 }
 
-std::shared_ptr<void> Resources::MakeText(std::string_view path, const std::string& text)
+Result<std::shared_ptr<void>> Resources::MakeText(std::string_view path, const std::string& text)
 {
     auto asset = std::make_shared<TextAsset>();
     asset->name = LastPart(path);
     asset->text = text;
-    return asset;
+    return std::shared_ptr<void>(std::move(asset));
 }
 
 void Resources::UnloadUnusedAssets()

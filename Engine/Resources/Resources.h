@@ -49,17 +49,19 @@ class ObjectTemplate {
 public:
     static constexpr int MaxDepth = 100;
 
-    // Reads and checks a template's text (from the built-in resources or from content); throws
-    // ResourceError naming what is wrong.
-    static std::shared_ptr<ObjectTemplate> Parse(std::string path, std::string_view text);
+    // Reads and checks a template's text (from the built-in resources or from content); fails
+    // naming what is wrong.
+    static Result<std::shared_ptr<ObjectTemplate>> Parse(std::string path, std::string_view text);
+    // Checks a tree already read, as Parse does.
+    static Result<std::shared_ptr<ObjectTemplate>> FromTree(std::string path, nlohmann::json tree);
 
-    // Checks a tree already read; throws ResourceError as Parse does.
-    ObjectTemplate(std::string path, nlohmann::json tree);
     const std::string& path() const { return path_; }
     const std::string& name() const { return name_; }
     const nlohmann::json& tree() const { return tree_; }
 
 private:
+    ObjectTemplate(std::string path, nlohmann::json tree);
+
     std::string path_;
     nlohmann::json tree_;
     std::string name_;
@@ -108,16 +110,23 @@ public:
 
 private:
     static Cache& Loaded();
-    using Maker = std::shared_ptr<void> (*)(std::string_view path, const std::string& text);
+    using Maker = Result<std::shared_ptr<void>> (*)(std::string_view path, const std::string& text);
 
     static Result<std::shared_ptr<void>> LoadCached(const std::type_info& type, std::string_view path,
                                                     std::initializer_list<std::string_view> suffixes, Maker make);
-    static std::shared_ptr<void> MakeTemplate(std::string_view path, const std::string& text);
-    static std::shared_ptr<void> MakeText(std::string_view path, const std::string& text);
+    static Result<std::shared_ptr<void>> MakeTemplate(std::string_view path, const std::string& text);
+    static Result<std::shared_ptr<void>> MakeText(std::string_view path, const std::string& text);
     template <class T>
-    static std::shared_ptr<void> MakeRecord(std::string_view path, const std::string& text)
+    static Result<std::shared_ptr<void>> MakeRecord(std::string_view path, const std::string& text)
     {
-        return std::make_shared<T>(Json::ToObject<T>(text));
+        auto tree = Json::Parse(text);
+        if (!tree)
+            return Fail(tree.error());
+        return Json::ReadOrFail("", [&] {
+            auto record = std::make_shared<T>();
+            Json::ReadValue(*tree, *record, std::string());
+            return std::shared_ptr<void>(std::move(record));
+        });
     }
 };
 

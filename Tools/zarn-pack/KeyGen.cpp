@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <exception>
+#include <system_error>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -38,9 +38,10 @@ std::string Usage(const std::vector<ZarnTool::Option>& options)
            ZarnTool::FormatOptions(options);
 }
 
-void WriteKeyFile(const fs::path& path, const std::string& text)
+Engine::Status WriteKeyFile(const fs::path& path, const std::string& text)
 {
-    fs::create_directories(path.parent_path());
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
     auto temporary = path;
     temporary += ".new";
     {
@@ -48,9 +49,33 @@ void WriteKeyFile(const fs::path& path, const std::string& text)
         ::chmod(temporary.c_str(), 0600);
         out << text << '\n';
         if (!out.flush())
-            throw std::runtime_error("cannot write " + temporary.string());
+            return Engine::Fail("cannot write " + temporary.string());
     }
-    fs::rename(temporary, path);
+    fs::rename(temporary, path, ec);
+    if (ec)
+        return Engine::Fail("cannot write " + path.string() + ": " + ec.message());
+    return Engine::Ok();
+}
+
+// The key the file holds, or a new one written to it.
+Engine::Result<Engine::Modules::SigningKey> KeptOrNewKey(const fs::path& keyFile)
+{
+    std::error_code ec;
+    if (fs::exists(keyFile, ec)) {
+        auto text = Engine::IO::ReadFile(keyFile);
+        if (!text)
+            return Engine::Fail(text.error());
+        auto read = ImageSignature::FromHex(text.value());
+        if (!read)
+            return Engine::Fail(keyFile.string() + ": " + read.error());
+        return read.value();
+    }
+    auto key = ImageSignature::NewSigningKey();
+    if (!key)
+        return key;
+    if (auto written = WriteKeyFile(keyFile, ImageSignature::ToHex(*key)); !written)
+        return Engine::Fail(written.error());
+    return key;
 }
 
 } // namespace
@@ -63,30 +88,18 @@ int main(int argc, char** argv)
         return status;
     if (argc - optind != 2)
         return ZarnTool::UsageError(Tool, "KEY_FILE and PUBLIC_KEY_INCLUDE are needed");
-    try {
-        fs::path keyFile = argv[optind], include = argv[optind + 1];
-        Engine::Modules::SigningKey key;
-        if (fs::exists(keyFile)) {
-            auto text = Engine::IO::ReadFile(keyFile);
-            if (!text)
-                throw std::runtime_error(text.error());
-            auto read = ImageSignature::FromHex(text.value());
-            if (!read)
-                throw std::runtime_error(keyFile.string() + ": " + read.error());
-            key = read.value();
-        } else {
-            key = ImageSignature::NewSigningKey();
-            WriteKeyFile(keyFile, ImageSignature::ToHex(key));
-        }
-        auto pub = ImageSignature::PublicKeyOf(key);
-        std::string text = "// Made by zarn-keygen from the development key of this build folder.\n";
-        for (size_t i = 0; i < pub.size(); ++i)
-            text += fmt::format("0x{:02x},{}", pub[i], i % 8 == 7 ? "\n" : " ");
-        fs::create_directories(include.parent_path());
-        std::ofstream(include, std::ios::binary | std::ios::trunc) << text;
-        return 0;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "zarn-keygen: %s\n", e.what());
+    fs::path keyFile = argv[optind], include = argv[optind + 1];
+    auto key = KeptOrNewKey(keyFile);
+    if (!key) {
+        std::fprintf(stderr, "zarn-keygen: %s\n", key.error().c_str());
         return 1;
     }
+    auto pub = ImageSignature::PublicKeyOf(*key);
+    std::string text = "// Made by zarn-keygen from the development key of this build folder.\n";
+    for (size_t i = 0; i < pub.size(); ++i)
+        text += fmt::format("0x{:02x},{}", pub[i], i % 8 == 7 ? "\n" : " ");
+    std::error_code ec;
+    fs::create_directories(include.parent_path(), ec);
+    std::ofstream(include, std::ios::binary | std::ios::trunc) << text;
+    return 0;
 }

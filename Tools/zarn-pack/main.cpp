@@ -104,7 +104,12 @@ int main(int argc, char** argv)
             ZarnPack::RequireFolder(*build.streaming, "the streaming folder");
         for (auto& step : steps)
             step->Run(build);
-        auto result = Engine::Packages::PackageBuilder::Build(build);
+        auto built = Engine::Packages::PackageBuilder::Build(build);
+        if (!built) {
+            fmt::print(stderr, "zarn-pack: {}\n", built.error());
+            return 1;
+        }
+        const auto& result = *built;
         fmt::print("zarn-pack: {} {}: {} bundles, {} assets, {} bytes in {}\n", result.manifest.packageName,
             result.manifest.packageVersion, result.manifest.bundles.size(), result.manifest.assets.size(),
             result.totalBytes, result.packageFolder.string());

@@ -134,7 +134,7 @@ public:
             o.generated.push_back({"Config/Config.bytes", *config});
         // Another asset, so that a package without the configuration still has content.
         o.generated.push_back({"Data/Other.bytes", "other"});
-        PackageBuilder::Build(o);
+        PackageBuilder::Build(o).value();
     }
 
     // One launch of the application, up to the store's answer: the preferences and the package

@@ -119,7 +119,7 @@ protected:
         if (builtin)
             o.streaming = dir / "streaming";
         o.builtinTags = std::move(builtinTags);
-        return PackageBuilder::Build(o).manifest;
+        return PackageBuilder::Build(o).value().manifest;
     }
 
     void Serve(double stall = 3)

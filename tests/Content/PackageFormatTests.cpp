@@ -31,9 +31,9 @@ TEST(PackageFormat, ManifestRefusesFileNamesThatLeaveTheCache)
 {
     for (const char* bad : {"../evil.bundle", "a/b.bundle", "..", "x..y", R"(a\\b.bundle)", ".hidden", "c:evil", ""}) {
         SCOPED_TRACE(bad);
-        EXPECT_THROW(PackageManifest::Parse(ManifestWithFile(bad)), ManifestError);
+        EXPECT_FALSE(PackageManifest::Parse(ManifestWithFile(bad)));
     }
-    EXPECT_NO_THROW(PackageManifest::Parse(ManifestWithFile("ab12.bundle")));
+    EXPECT_TRUE(PackageManifest::Parse(ManifestWithFile("ab12.bundle")));
     EXPECT_FALSE(IsSafeVersion("1.0/../../x"));
     EXPECT_TRUE(IsSafeVersion("2024-05-01.3"));
 }
@@ -49,16 +49,15 @@ std::string With(std::string text, std::string_view token, std::string_view valu
 // Nesting past what any JSON text of ours may have.
 const std::string kTooDeep = std::string(300, '[') + std::string(300, ']');
 
-template <class Error, class Parse>
+template <class Parse>
 void ExpectErrors(const std::vector<std::pair<std::string, std::string>>& cases, Parse parse)
 {
     for (const auto& [text, mentions] : cases) {
-        try {
-            parse(text);
+        auto parsed = parse(text);
+        if (parsed)
             ADD_FAILURE() << "accepted: " << text.substr(0, 100);
-        } catch (const Error& e) {
-            EXPECT_NE(std::string(e.what()).find(mentions), std::string::npos) << e.what();
-        }
+        else
+            EXPECT_NE(parsed.error().find(mentions), std::string::npos) << parsed.error();
     }
 }
 
@@ -77,11 +76,11 @@ TEST(PackageFormat, ManifestRefusesBrokenTextAndLooseNumbers)
                 text = With(text, t, v);
         return text;
     };
-    auto m = PackageManifest::Parse(manifest("CRC", "4294967295"));
+    auto m = PackageManifest::Parse(manifest("CRC", "4294967295")).value();
     EXPECT_EQ(m.bundles[0].crc, 4294967295u);
-    EXPECT_EQ(PackageManifest::Parse(manifest("SIZE", "18446744073709551615")).bundles[0].size, UINT64_MAX);
+    EXPECT_EQ(PackageManifest::Parse(manifest("SIZE", "18446744073709551615")).value().bundles[0].size, UINT64_MAX);
 
-    ExpectErrors<ManifestError>(
+    ExpectErrors(
         {
             {"", "JSON text"},
             {"null", "value: expected an object"},
@@ -106,7 +105,7 @@ TEST(PackageFormat, ManifestRefusesBrokenTextAndLooseNumbers)
             {With(manifest("", ""), R"("bundles": [)", R"("bundles": {"x": [)"), "JSON text"},
             {With(manifest("", ""), R"("assets": [)", R"("assets": 5, "x": [)"), "assets: expected an array, found 5"},
         },
-        [](const std::string& text) { PackageManifest::Parse(text); });
+        [](const std::string& text) { return PackageManifest::Parse(text); });
 }
 
 TEST(PackageFormat, BundleHeaderRefusesBrokenTextAndLooseNumbers)
@@ -126,11 +125,11 @@ TEST(PackageFormat, BundleHeaderRefusesBrokenTextAndLooseNumbers)
                 text = With(text, t, v);
         return body(text);
     };
-    auto read = BundleFormat::ReadBody(header("", ""));
+    auto read = BundleFormat::ReadBody(header("", "")).value();
     ASSERT_EQ(read.entries.size(), 1u);
     EXPECT_EQ(read.entries[0].data, "bc");
 
-    ExpectErrors<BundleFormatError>(
+    ExpectErrors(
         {
             {"ZBN", "bad magic"},
             {body("{}").substr(0, 11), "bad magic"},
@@ -149,7 +148,7 @@ TEST(PackageFormat, BundleHeaderRefusesBrokenTextAndLooseNumbers)
             {header("KIND", "3"), "entries[0].kind: expected a text, found 3"},
             {header("KIND", "\"movie\""), "unknown asset kind \"movie\""},
         },
-        [](const std::string& text) { BundleFormat::ReadBody(text); });
+        [](const std::string& text) { return BundleFormat::ReadBody(text); });
 }
 
 TEST(PackageFormat, VersionAndHashFilesHoldOneTextWithBlanksAround)
@@ -174,9 +173,12 @@ TEST(PackageFormat, VersionAndHashFilesHoldOneTextWithBlanksAround)
         {hash + " trailing", hash + " trailing", std::nullopt},
         {std::string("1.0\0x", 5), std::nullopt, std::nullopt},
     };
+    auto held = [](const Engine::Result<std::string>& read) {
+        return read ? std::optional(*read) : std::nullopt;
+    };
     for (const auto& c : cases) {
-        EXPECT_EQ(ParseVersionText(c.text), c.version) << c.text;
-        EXPECT_EQ(ParseHashText(c.text), c.hash) << c.text;
+        EXPECT_EQ(held(ParseVersionText(c.text)), c.version) << c.text;
+        EXPECT_EQ(held(ParseHashText(c.text)), c.hash) << c.text;
     }
 }
 
@@ -185,11 +187,11 @@ TEST(PackageFormat, ScenesAreCheckedLikeTemplates)
     auto scene = [](const std::string& text) {
         return AssetFactory::Create({"Scenes/Battle.scene", AssetKind::Scene, text});
     };
-    auto battle = std::dynamic_pointer_cast<SceneAsset>(scene(R"({"objects": [{"name": "Arena"}, {}]})"));
+    auto battle = std::dynamic_pointer_cast<SceneAsset>(scene(R"({"objects": [{"name": "Arena"}, {}]})").value());
     ASSERT_TRUE(battle);
     EXPECT_EQ(battle->sceneName(), "Battle");
 
-    ExpectErrors<Engine::ResourceError>(
+    ExpectErrors(
         {
             {"{", "scene Scenes/Battle.scene is not valid JSON"},
             {"[1e400]", "number overflow"},
@@ -238,7 +240,7 @@ TEST(PackageFormat, BuilderNamesBundlesByContentAndWritesTheBuiltinCopy)
     options.output = dir / "out";
     options.streaming = dir / "streaming";
     options.builtinTags = {"Main"};
-    auto result = PackageBuilder::Build(options);
+    auto result = PackageBuilder::Build(options).value();
     const auto& m = result.manifest;
     EXPECT_EQ(m.packageName, "DefaultPackage");
     EXPECT_EQ(m.assets.size(), 5u);
@@ -260,17 +262,17 @@ TEST(PackageFormat, BuilderNamesBundlesByContentAndWritesTheBuiltinCopy)
     EXPECT_EQ(version.value(), "1.0.0");
 
     // The same content gives the same file names; changed content gives new ones.
-    auto again = PackageBuilder::Build(options);
+    auto again = PackageBuilder::Build(options).value();
     EXPECT_EQ(again.manifest.bundles[0].fileName, m.bundles[0].fileName);
     WriteFile(dir / "src/Config/Config.txt", "changed");
-    auto changed = PackageBuilder::Build(options);
+    auto changed = PackageBuilder::Build(options).value();
     EXPECT_NE(changed.manifest.bundles[changed.manifest.FindAsset("Config/Config")->bundle].fileName,
         m.bundles[m.FindAsset("Config/Config")->bundle].fileName);
 
     // What a build step makes is packed like a file; it may neither leave the folder nor
     // shadow a source file.
     options.generated = {{"Config/Generated.bytes", "made by a step"}};
-    auto generated = PackageBuilder::Build(options);
+    auto generated = PackageBuilder::Build(options).value();
     const auto* made = generated.manifest.FindAsset("Config/Generated");
     ASSERT_TRUE(made);
     const auto& madeIn = generated.manifest.bundles[made->bundle];
@@ -281,11 +283,11 @@ TEST(PackageFormat, BuilderNamesBundlesByContentAndWritesTheBuiltinCopy)
     for (const char* bad : {"../x.bytes", "/abs.bytes", "Config/Config.txt"}) {
         SCOPED_TRACE(bad);
         options.generated = {{bad, "x"}};
-        EXPECT_THROW(PackageBuilder::Build(options), std::runtime_error);
+        EXPECT_FALSE(PackageBuilder::Build(options));
     }
     options.generated.clear();
 
     options.version = "../1";
-    EXPECT_THROW(PackageBuilder::Build(options), std::runtime_error);
+    EXPECT_FALSE(PackageBuilder::Build(options));
     fs::remove_all(dir);
 }

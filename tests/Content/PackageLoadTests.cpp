@@ -154,7 +154,7 @@ TEST_F(PackageTest, EditorSimulationPacksTheSourceOnDemand)
     s.editorSourceRoot = dir / "editor";
     PackageManager::Configure(s);
     WriteSource(dir / "editor/DefaultPackage", "0.1", 1, 10);
-    auto path = PackageManager::SimulateBuild(PackageManager::BuildPipelineName, "DefaultPackage");
+    auto path = PackageManager::SimulateBuild(PackageManager::BuildPipelineName, "DefaultPackage").value();
     auto package = PackageManager::CreatePackage("DefaultPackage");
     auto init = package->InitializeAsync(InitializeParameters::EditorSimulate(path));
     ASSERT_TRUE(RunFramesUntil(LoadFrames, [&] { return init->isDone(); }));

@@ -201,7 +201,7 @@ std::string NestedTemplate(int depth)
     return text;
 }
 
-TEST_F(ResourcesTest, TemplateTextsThatCannotBeReadGiveAResourceError)
+TEST_F(ResourcesTest, TemplateTextsThatCannotBeReadAreRefusedWithTheReason)
 {
     const std::string deepJson = std::string(Json::MaxDepth + 1, '[') + std::string(Json::MaxDepth + 1, ']');
     struct Case {
@@ -224,16 +224,15 @@ TEST_F(ResourcesTest, TemplateTextsThatCannotBeReadGiveAResourceError)
         {NestedTemplate(ObjectTemplate::MaxDepth + 1), "objects are nested deeper than 100 levels"},
     };
     for (const auto& c : cases) {
-        try {
-            ObjectTemplate::Parse("Bad/T", c.text);
+        auto parsed = ObjectTemplate::Parse("Bad/T", c.text);
+        if (parsed)
             ADD_FAILURE() << c.text.substr(0, 80);
-        } catch (const ResourceError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.mentions), std::string::npos) << e.what();
-        }
+        else
+            EXPECT_NE(parsed.error().find(c.mentions), std::string::npos) << parsed.error();
     }
 
     // The deepest template allowed is read, made and destroyed like any other.
-    auto deepest = ObjectTemplate::Parse("Deep/T", NestedTemplate(ObjectTemplate::MaxDepth));
+    auto deepest = ObjectTemplate::Parse("Deep/T", NestedTemplate(ObjectTemplate::MaxDepth)).value();
     SceneObject& copy = Instantiate(*deepest);
     Ref<SceneObject> leaf = &copy;
     for (int i = 0; i < ObjectTemplate::MaxDepth; ++i) {
@@ -302,7 +301,7 @@ TEST(JsonMapper, ReadsTypedRecordsKeepingDefaultsAndExactIntegers)
         {R"({"values": [1e400]})", "number overflow"},
         {std::string(300, '[') + std::string(300, ']'), "nested deeper than 256 levels"},
     };
-    EXPECT_NO_THROW(Json::Parse(std::string(Json::MaxDepth, '[') + std::string(Json::MaxDepth, ']')));
+    EXPECT_TRUE(Json::Parse(std::string(Json::MaxDepth, '[') + std::string(Json::MaxDepth, ']')));
     for (const auto& b : bad) {
         try {
             Json::ToObject<Profile>(b.text);

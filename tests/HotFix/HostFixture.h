@@ -141,7 +141,7 @@ protected:
             o.generated.push_back({"Data/ILR/" + name + ".bytes", bytes});
         for (auto& asset : TestSupport::SampleContent())
             o.generated.push_back(std::move(asset));
-        PackageBuilder::Build(o);
+        PackageBuilder::Build(o).value();
         auto package = PackageManager::CreatePackage("DefaultPackage");
         auto init = package->InitializeAsync(InitializeParameters::Offline(nullptr));
         ASSERT_TRUE(Await(init)) << init->Error();

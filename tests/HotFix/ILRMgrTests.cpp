@@ -116,7 +116,7 @@ TEST_F(HostTest, ImagesThatMustNotRunStopTheLoadBeforeAnythingOfThemRuns)
 {
     auto good = SampleImages();
     auto plain = [](const std::string& name) { return ReadBytes(std::filesystem::path(ZARN_SAMPLE_IMAGES) / name); };
-    auto other = ImageSignature::NewSigningKey();
+    auto other = ImageSignature::NewSigningKey().value();
     struct Case {
         const char* what;
         std::string name;     // the image replaced

@@ -184,7 +184,7 @@ TEST_F(JoystickTest, TemplateGivesItsFieldsAndMovementRulesBeforeItWakes)
             {"type": "JoystickComponent", "fields": {"content": {"$ref": "Knob"}, "JoyBg": {"$ref": ""},
                 "movementType": "Unrestricted", "FreeAlpha": 0.5, "RadiusOffset": -100}}],
         "children": [{"name": "Knob", "components": [
-            {"type": "RectTransform", "fields": {"sizeDelta": {"x": 100, "y": 100}}}, {"type": "Image"}]}]})");
+            {"type": "RectTransform", "fields": {"sizeDelta": {"x": 100, "y": 100}}}, {"type": "Image"}]}]})").value();
     auto& object = Engine::Instantiate(*joystickTemplate, &canvas->gameObject());
     auto joystick = object.GetComponent<JoystickComponent>();
     Frame();

@@ -47,7 +47,7 @@ protected:
     void LaunchApp()
     {
         ASSERT_TRUE(Player::SelectServer(server->url() + "/"));
-        entry = Player::LoadFirstScene();
+        entry = Player::LoadFirstScene().value();
     }
 
     bool Started() const { return entry && entry->IsStarted(); }

@@ -208,7 +208,7 @@ TEST_F(RoadTest, ABuildWithoutItsProfileSaysSoAndStartsWithTheInitialSettings)
     ServeSample();
     Zarn::Settings::ResetForTests();   // as a new process has them
 
-    entry = Player::LoadFirstScene();
+    entry = Player::LoadFirstScene().value();
     EXPECT_TRUE(log->Contains("The configuration asset 'GameSettingManager' is not among the built-in resources"));
     EXPECT_EQ(Lines("<color=#FF8000>[SYS:]启用版本检测:True   反射调用未绑定方法:True HTTPServer:</color>"), 1u);
     EXPECT_TRUE(Engine::SceneObject::Find(SDKMgr::HostName)) << "the wake went on to the SDK bridges";

@@ -125,7 +125,7 @@ protected:
         if (builtin)
             o.streaming = dir / "streaming";
         o.generated.push_back({"Config/Config.bytes", config ? *config : PackedConfig()});
-        return PackageBuilder::Build(o);
+        return PackageBuilder::Build(o).value();
     }
 
     // The reply of the version server for Android, with the server as content address.

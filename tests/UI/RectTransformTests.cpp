@@ -208,7 +208,7 @@ TEST_F(RectTransformTest, TemplatesBuildUIElementsWithTheirFields)
                                             "font": "DejaVu Sans Mono", "color": {"r": 1, "g": 0, "b": 0, "a": 0.5}}}]},
             {"name": "Logo", "components": [
                 {"type": "Image", "fields": {"sprite": {"name": "logo", "width": 64, "height": 32}}}]}
-        ]})");
+        ]})").value();
     auto& panel = Engine::Instantiate(*tmpl);
     auto label = panel.FindChild("Label");
     auto text = label->GetComponent<Text>();
@@ -233,7 +233,7 @@ TEST_F(RectTransformTest, TemplatesBuildUIElementsWithTheirFields)
     };
     Engine::LogCapture log;
     for (const char* text : bad) {
-        auto t = Engine::ObjectTemplate::Parse("UI/Bad", text);
+        auto t = Engine::ObjectTemplate::Parse("UI/Bad", text).value();
         EXPECT_THROW(Engine::Instantiate(*t), Engine::ResourceError) << text;
     }
 }

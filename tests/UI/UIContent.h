@@ -65,7 +65,7 @@ protected:
         o.streaming = dir / "streaming";
         for (const auto& [location, json] : templates)
             o.generated.push_back({location + ".prefab", json});
-        PackageBuilder::Build(o);
+        PackageBuilder::Build(o).value();
         auto package = PackageManager::CreatePackage("DefaultPackage");
         auto init = package->InitializeAsync(InitializeParameters::Offline(nullptr));
         ASSERT_TRUE(TestSupport::RunFramesUntil(2000, [&] { return init->isDone(); }));

@@ -104,7 +104,7 @@ TEST_F(WidgetTest, ScrollViewSelectsOnceAndScrollsToTheItem)
     auto& scroller = object.AddComponent<Engine::UI::Scroller>();
     auto& view = object.AddComponent<Zarn::CScrollView>();
     view.SetScroller(&scroller);
-    view.SetCellPrefab(Engine::ObjectTemplate::Parse("Cell", CellTemplate));
+    view.SetCellPrefab(Engine::ObjectTemplate::Parse("Cell", CellTemplate).value());
     std::vector<std::pair<int, int>> selected;
     std::vector<std::pair<int, int>> filled;
     view.OnSelected = [&](int index, int item) {
@@ -147,7 +147,7 @@ TEST_F(WidgetTest, ScrollViewSelectsOnceAndScrollsToTheItem)
 TEST_F(WidgetTest, CellsPoseAtTheirPlaceAndOnlyFilledCellsChangeTheirDrawingOrder)
 {
     auto& list = SceneObject::Create("List");
-    auto tmpl = Engine::ObjectTemplate::Parse("Cell", CellTemplate);
+    auto tmpl = Engine::ObjectTemplate::Parse("Cell", CellTemplate).value();
     std::vector<Zarn::CScrollViewCell*> cells;
     for (int i = 0; i < 3; ++i)
         cells.push_back(&*Engine::Instantiate(*tmpl, &list).GetComponent<Zarn::CScrollViewCell>());

@@ -32,12 +32,13 @@ void AssetProvider::OnLoaderDone()
         End(EOperationStatus::Failed, fmt::format("bundle {} holds no asset {}", loader_->info().name, assetPath_));
         return;
     }
-    try {
-        object_ = AssetFactory::Create(*entry);
-        End(EOperationStatus::Succeed, {});
-    } catch (const std::exception& e) {
-        End(EOperationStatus::Failed, e.what());
+    auto object = AssetFactory::Create(*entry);
+    if (!object) {
+        End(EOperationStatus::Failed, object.error());
+        return;
     }
+    object_ = std::move(object).value();
+    End(EOperationStatus::Succeed, {});
 }
 
 void AssetProvider::Fail(std::string error)

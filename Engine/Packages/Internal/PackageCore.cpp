@@ -36,11 +36,11 @@ void PackageCore::SetFolders()
     builtinDir = PackageManager::StreamingRoot() / PackageFiles::BuiltinFolder / name;
 }
 
-std::optional<std::string> PackageCore::ReadStoredVersion(const fs::path& folder) const
+Result<std::string> PackageCore::ReadStoredVersion(const fs::path& folder) const
 {
     auto text = IO::ReadFile(folder / PackageFiles::VersionFile(Prefix(), name));
     if (!text)
-        return std::nullopt;
+        return Fail(text.error());
     return ParseVersionText(*text);
 }
 
@@ -51,17 +51,13 @@ Result<PackageManifest> PackageCore::ReadStoredManifest(const fs::path& folder, 
     auto hash = IO::ReadFile(folder / PackageFiles::HashFile(Prefix(), name, version));
     if (!text || !hash)
         return Fail(fmt::format("cannot read the manifest {}", manifestFile.string()));
-    if (Sha256Hex(*text) != ParseHashText(*hash))
+    if (auto expected = ParseHashText(*hash); !expected || Sha256Hex(*text) != *expected)
         return Fail(fmt::format("the manifest {} does not match its hash", manifestFile.string()));
-    try {
-        auto m = PackageManifest::Parse(*text);
-        if (m.packageName != name || m.packageVersion != version)
-            return Fail(fmt::format("the manifest {} belongs to {} {}", manifestFile.string(), m.packageName,
-                m.packageVersion));
-        return m;
-    } catch (const ManifestError& e) {
-        return Fail(e.what());
-    }
+    auto m = PackageManifest::Parse(*text);
+    if (m && (m->packageName != name || m->packageVersion != version))
+        return Fail(fmt::format("the manifest {} belongs to {} {}", manifestFile.string(), m->packageName,
+            m->packageVersion));
+    return m;
 }
 
 Status PackageCore::IndexCache()
@@ -142,11 +138,10 @@ Status PackageCore::Initialize(const InitializeParameters& p)
         auto text = IO::ReadFile(p.simulateManifestPath);
         if (!text)
             return Fail(fmt::format("cannot read the simulated manifest {}", p.simulateManifestPath.string()));
-        try {
-            active = std::make_shared<PackageManifest>(PackageManifest::Parse(*text));
-        } catch (const ManifestError& e) {
-            return Fail(e.what());
-        }
+        auto m = PackageManifest::Parse(*text);
+        if (!m)
+            return Fail(m.error());
+        active = std::make_shared<PackageManifest>(std::move(m).value());
         return Ok();
     }
     case EPlayMode::OfflinePlayMode: {

@@ -65,7 +65,8 @@ public:
 
     // A stored manifest of the version, checked against its hash file.
     Result<PackageManifest> ReadStoredManifest(const std::filesystem::path& folder, const std::string& version) const;
-    std::optional<std::string> ReadStoredVersion(const std::filesystem::path& folder) const;
+    // The version a stored version file names; fails when there is none or it is not usable.
+    Result<std::string> ReadStoredVersion(const std::filesystem::path& folder) const;
 
     std::shared_ptr<BundleLoader> LoaderFor(const PackageBundle& bundle);
     std::shared_ptr<AssetProvider> MakeProvider(const std::string& location, bool shared);

@@ -212,8 +212,13 @@ std::shared_ptr<AssetPackage> VersionUpdateOperation::Package() const { return P
 InitializeParameters VersionUpdateOperation::Parameters() const
 {
     switch (_playMode) {
-    case EPlayMode::EditorSimulateMode:
-        return InitializeParameters::EditorSimulate(PackageManager::SimulateBuild(_buildPipeline, _packageName));
+    case EPlayMode::EditorSimulateMode: {
+        // A simulation build that fails ends the update step as any error inside it does.
+        auto manifest = PackageManager::SimulateBuild(_buildPipeline, _packageName);
+        if (!manifest)
+            throw std::runtime_error(manifest.error());
+        return InitializeParameters::EditorSimulate(std::move(manifest).value());
+    }
     case EPlayMode::OfflinePlayMode:
         return InitializeParameters::Offline(std::make_shared<AssetOffsetDecryptServices>());
     case EPlayMode::HostPlayMode:
