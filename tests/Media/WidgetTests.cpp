@@ -278,7 +278,7 @@ TEST_F(WidgetTest, AScreenTemplateCarriesOutletsAndAtlasesForTheGameCode)
                 {"name": "ruby", "width": 16, "height": 16}]}}}],
         "children": [
             {"name": "Panel", "children": [{"name": "Icon", "components": [{"type": "Image"}]}]},
-            {"name": "Close"}]})");
+            {"name": "Close"}]})").value();
     auto& shop = Engine::Instantiate(*screen);
 
     // The game code's lookup: an entry by its Name.
@@ -333,7 +333,8 @@ TEST_F(WidgetTest, AScreenTemplateCarriesOutletsAndAtlasesForTheGameCode)
     Engine::LogCapture log;
     for (const Bad& b : bad) {
         auto t = Engine::ObjectTemplate::Parse("UI/Bad", std::string(R"({"name": "Bad", "components": [{"type": )") +
-                                                             b.fields + R"(}], "children": [{"name": "Child"}]})");
+                                                             b.fields + R"(}], "children": [{"name": "Child"}]})")
+                     .value();
         try {
             Engine::Instantiate(*t);
             ADD_FAILURE() << b.fields << " loaded";
