@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "Engine/Json/RefJson.h"
+#include "Engine/Scene/RefJson.h"
 #include "Engine/Scene/ComponentRegistry.h"
 
 namespace Zarn {

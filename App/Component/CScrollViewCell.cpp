@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "Engine/Json/RefJson.h"
+#include "Engine/Scene/RefJson.h"
 #include "Engine/Scene/ComponentRegistry.h"
 #include "Engine/Scene/SceneObject.h"
 

@@ -21,7 +21,7 @@
 #include <typeinfo>
 
 #include "Engine/Json/JsonMapper.h"
-#include "Engine/Json/RefJson.h"
+#include "Engine/Scene/RefJson.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Result.h"
 #include "Engine/Scene/SceneObject.h"

@@ -6,7 +6,6 @@
 #include <concepts>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -15,7 +14,7 @@
 #include <type_traits>
 #include <typeinfo>
 
-#include "Engine/Scene/Object.h"
+#include "Engine/Text/NullableHandle.h"
 #include "Engine/Text/NumberFormat.h"
 
 namespace Engine::Text {
@@ -38,14 +37,6 @@ template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
-template <class T>
-struct IsRef : std::false_type {};
-template <class T>
-struct IsRef<Ref<T>> : std::true_type {};
-template <class T>
-struct IsSharedPtr : std::false_type {};
-template <class T>
-struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
 } // namespace detail
 
 template <class T>
@@ -79,7 +70,7 @@ std::string ToDisplay(const T& value)
         return FormatInteger(static_cast<int64_t>(value));
     else if constexpr (detail::IsOptional<D>::value)
         return value ? ToDisplay(*value) : "null";
-    else if constexpr (detail::IsRef<D>::value || detail::IsSharedPtr<D>::value)
+    else if constexpr (IsNullableHandle<D>::value)
         return value ? ToDisplay(*value) : "null";
     else if constexpr (std::is_pointer_v<D>)
         return value ? ToDisplay(*value) : "null";

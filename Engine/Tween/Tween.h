@@ -24,7 +24,7 @@
 #include "Engine/Math/Color.h"
 #include "Engine/Math/Math.h"
 #include "Engine/Scene/Object.h"
-#include "Engine/Tween/Ease.h"
+#include "Engine/Math/Ease.h"
 
 namespace Engine {
 

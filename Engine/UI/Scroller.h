@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "Engine/Scene/Component.h"
-#include "Engine/Tween/Ease.h"
+#include "Engine/Math/Ease.h"
 
 namespace Engine::UI {
 

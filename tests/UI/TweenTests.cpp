@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Engine/Tween/Tween.h"
-#include "Engine/Tween/TweenShortcuts.h"
+#include "Engine/UI/UITweenShortcuts.h"
 #include "Engine/UI/Image.h"
 #include "UITestSupport.h"
 

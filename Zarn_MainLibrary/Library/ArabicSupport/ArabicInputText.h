@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "Engine/Json/JsonMapper.h"
-#include "Engine/Json/RefJson.h"
+#include "Engine/Scene/RefJson.h"
 #include "Engine/Scene/Component.h"
 #include "Engine/Scene/Object.h"
 #include "Engine/UI/InputField.h"

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "Engine/Json/RefJson.h"
+#include "Engine/Scene/RefJson.h"
 #include "Engine/Scene/ComponentRegistry.h"
 
 void ImageSpriteIndex::SetIndex(int index)

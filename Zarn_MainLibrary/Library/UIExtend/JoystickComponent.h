@@ -14,7 +14,7 @@
 
 #include "Engine/Input/EventHandlers.h"
 #include "Engine/Json/JsonMapper.h"
-#include "Engine/Json/RefJson.h"
+#include "Engine/Scene/RefJson.h"
 #include "Engine/Math/Math.h"
 #include "Engine/Scene/Object.h"
 #include "Engine/UI/CanvasGroup.h"

@@ -3,7 +3,7 @@
 #include "Engine/Json/JsonMapper.h"
 #include "Engine/Math/Math.h"
 #include "Engine/Scene/ComponentRegistry.h"
-#include "Engine/UI/UIJson.h"
+#include "Engine/Json/FieldJson.h"
 
 using Engine::UI::TextAnchor;
 
@@ -41,7 +41,7 @@ namespace {
         Engine::Json::ReadField(f, "m_Sapce", g.m_Sapce, where);
         Engine::Json::ReadField(f, "m_StartAxis", g.m_StartAxis, where);
         Engine::Json::ReadField(f, "m_RotateChild", g.m_RotateChild, where);
-        Engine::UI::Fields::ReadEnum(f, "childAlignment", g.childAlignment, Engine::UI::Fields::TextAnchorNames, where);
+        Engine::Json::ReadEnum(f, "childAlignment", g.childAlignment, Engine::UI::TextAnchorNames, where);
     });
     return true;
 }();

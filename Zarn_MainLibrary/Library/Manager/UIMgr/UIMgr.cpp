@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "Engine/Tween/TweenShortcuts.h"
+#include "Engine/UI/UITweenShortcuts.h"
 #include "Engine/UI/Graphic.h"
 #include "Zarn_MainLibrary/Library/Manager/AssetBundleMgr/AssetbundleMgr.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineBase.h"
