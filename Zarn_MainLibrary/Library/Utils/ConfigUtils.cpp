@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-#include "Zarn_MainLibrary/Library/Manager/ILRMgr/ILRMgr.h"
 #include "Zarn_MainLibrary/Library/Utils/CLog.h"
 
 namespace Zarn {
@@ -111,9 +110,8 @@ FieldValue ConfigUtils::ReadCell(const ObjectFieldMetadata& field, std::string_v
             CLog::Error("Not Editor");
             return {};
         }
-        const TypeInfo* lang = nullptr;
-        if (auto host = ILRMgr::I)
-            lang = host->GetAssemblyType(field.TypeName);
+        TypeResolver resolve = typeResolver_;
+        const TypeInfo* lang = resolve ? resolve(field.TypeName) : nullptr;
         if (!lang)
             throw std::invalid_argument("ConfigUtils: the hot-fix code has no type " + field.TypeName);
         const Engine::Modules::Value key[] = {Engine::Modules::Value(std::string(cell))};
