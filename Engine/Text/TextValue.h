@@ -32,12 +32,12 @@ concept Streamable = requires(std::ostream& os, const T& v) { os << v; };
 template <class T>
 std::string ToDisplay(const T& value);
 
-namespace detail {
+namespace Internal {
 template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
-} // namespace detail
+} // namespace Internal
 
 template <class T>
 std::string ToDisplay(const T& value)
@@ -68,7 +68,7 @@ std::string ToDisplay(const T& value)
         return FormatUnsigned(value);
     else if constexpr (std::is_enum_v<D>)
         return FormatInteger(static_cast<int64_t>(value));
-    else if constexpr (detail::IsOptional<D>::value)
+    else if constexpr (Internal::IsOptional<D>::value)
         return value ? ToDisplay(*value) : "null";
     else if constexpr (IsNullableHandle<D>::value)
         return value ? ToDisplay(*value) : "null";

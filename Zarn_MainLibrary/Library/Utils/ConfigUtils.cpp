@@ -145,8 +145,8 @@ std::vector<std::vector<int32_t>> ConfigUtils::GetListArray(std::string_view str
     std::vector<std::vector<int32_t>> list;
     if (str.empty())
         return list;
-    list.reserve(detail::CountParts(str, split_default));
-    detail::ForEachPart(str, split_default, [&](std::string_view item) { list.push_back(GetArray<int32_t>(item, split_item)); });
+    list.reserve(Internal::CountParts(str, split_default));
+    Internal::ForEachPart(str, split_default, [&](std::string_view item) { list.push_back(GetArray<int32_t>(item, split_item)); });
     return list;
 }
 
@@ -155,7 +155,7 @@ std::vector<std::vector<std::vector<int32_t>>> ConfigUtils::GetListListArray(std
     std::vector<std::vector<std::vector<int32_t>>> lists;
     if (str.empty())
         return lists;
-    detail::ForEachPart(str, split_item_multi, [&](std::string_view group) { lists.push_back(GetListArray(group)); });
+    Internal::ForEachPart(str, split_item_multi, [&](std::string_view group) { lists.push_back(GetListArray(group)); });
     return lists;
 }
 

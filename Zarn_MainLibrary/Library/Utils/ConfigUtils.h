@@ -182,7 +182,7 @@ T ConfigUtils::GetValue(std::string_view str)
         static_assert(sizeof(T) == 0, "no text conversion to this type");
 }
 
-namespace detail {
+namespace Internal {
 
 // Calls `part` with each part of a non-empty text between separators, empty parts too.
 template <class F>
@@ -207,7 +207,7 @@ inline size_t CountParts(std::string_view str, char separator)
     return parts;
 }
 
-} // namespace detail
+} // namespace Internal
 
 template <class T>
 std::vector<T> ConfigUtils::GetArray(std::string_view str, char separator)
@@ -215,8 +215,8 @@ std::vector<T> ConfigUtils::GetArray(std::string_view str, char separator)
     std::vector<T> out;
     if (str.empty())
         return out;
-    out.reserve(detail::CountParts(str, separator));
-    detail::ForEachPart(str, separator, [&](std::string_view part) { out.push_back(GetValue<T>(part)); });
+    out.reserve(Internal::CountParts(str, separator));
+    Internal::ForEachPart(str, separator, [&](std::string_view part) { out.push_back(GetValue<T>(part)); });
     return out;
 }
 
