@@ -187,7 +187,7 @@ void AspectRatioFitter::Apply()
         return;
     case AspectMode::FitInParent:
     case AspectMode::EnvelopeParent: {
-        RectTransform* parent = rt.parentRect();
+        Ref<RectTransform> parent = rt.parentRect();
         if (!parent)
             return;
         Vector2 p = parent->rect().size();

@@ -30,7 +30,7 @@ void Graphic::setColor(Color value)
         SetVerticesDirty();
 }
 
-Canvas* Graphic::canvas() const { return FindCanvasAbove(gameObject()); }
+Ref<Canvas> Graphic::canvas() const { return FindCanvasAbove(gameObject()); }
 
 void Graphic::OnPopulateMesh(std::vector<UIVertex>& vertices) const
 {

@@ -68,7 +68,7 @@ void JoystickComponent::OnPointerDown(PointerEventData& eventData)
 {
     if (FixedPostion || eventData.button != InputButton::Left)
         return;
-    auto* parent = Engine::UI::RectTransform::Of(gameObject()).parentRect();
+    auto parent = Engine::UI::RectTransform::Of(gameObject()).parentRect();
     if (!parent)
         return;
     Vector2 local;

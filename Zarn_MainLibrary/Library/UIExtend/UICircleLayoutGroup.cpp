@@ -26,7 +26,7 @@ void UICircleLayoutGroup::CalculateLayoutInputVertical()
         }
     }
     // Positions are taken from the group's centre.
-    for (auto* child : rectChildren_) {
+    for (auto& child : rectChildren_) {
         child->setAnchorMin({0.5f, 0.5f});
         child->setAnchorMax({0.5f, 0.5f});
     }
