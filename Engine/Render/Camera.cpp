@@ -4,9 +4,9 @@
 #include <array>
 #include <string_view>
 
+#include "Engine/Json/FieldJson.h"
 #include "Engine/Scene/ComponentRegistry.h"
 #include "Engine/Scene/SceneObject.h"
-#include "Engine/Json/FieldJson.h"
 
 namespace Engine {
 namespace {

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string_view>
 
+#include "Engine/Json/FieldJson.h"
 #include "Engine/Json/MathJson.h"
 #include "Engine/Scene/ComponentRegistry.h"
-#include "Engine/Json/FieldJson.h"
 
 namespace Engine {
 namespace {

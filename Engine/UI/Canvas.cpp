@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Engine/Json/FieldJson.h"
 #include "Engine/Json/MathJson.h"
-#include "Engine/Scene/RefJson.h"
 #include "Engine/Scene/ComponentRegistry.h"
+#include "Engine/Scene/RefJson.h"
 #include "Engine/UI/AspectRatioFitter.h"
 #include "Engine/UI/CanvasScaler.h"
 #include "Engine/UI/Layout.h"
 #include "Engine/UI/Screen.h"
-#include "Engine/Json/FieldJson.h"
 
 namespace Engine::UI {
 namespace {

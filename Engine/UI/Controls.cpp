@@ -2,13 +2,13 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "Engine/Scene/RefJson.h"
+#include "Engine/Json/FieldJson.h"
 #include "Engine/Scene/ComponentRegistry.h"
+#include "Engine/Scene/RefJson.h"
 #include "Engine/UI/Button.h"
 #include "Engine/UI/CanvasGroup.h"
 #include "Engine/UI/InputField.h"
 #include "Engine/UI/Slider.h"
-#include "Engine/Json/FieldJson.h"
 
 namespace Engine::UI {
 

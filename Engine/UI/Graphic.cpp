@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Engine/Json/FieldJson.h"
 #include "Engine/Json/MathJson.h"
 #include "Engine/Scene/ComponentRegistry.h"
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/Image.h"
 #include "Engine/UI/Text.h"
-#include "Engine/Json/FieldJson.h"
 
 namespace Engine::UI {
 namespace {

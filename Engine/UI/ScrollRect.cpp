@@ -6,10 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include "Engine/Core/Time.h"
-#include "Engine/Scene/RefJson.h"
-#include "Engine/Scene/ComponentRegistry.h"
-#include "Engine/UI/RectTransformUtility.h"
 #include "Engine/Json/FieldJson.h"
+#include "Engine/Scene/ComponentRegistry.h"
+#include "Engine/Scene/RefJson.h"
+#include "Engine/UI/RectTransformUtility.h"
 
 namespace Engine::UI {
 

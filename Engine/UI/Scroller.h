@@ -6,8 +6,8 @@
 // layer through SetPosition.
 #include <functional>
 
-#include "Engine/Scene/Component.h"
 #include "Engine/Math/Ease.h"
+#include "Engine/Scene/Component.h"
 
 namespace Engine::UI {
 

@@ -14,7 +14,6 @@
 #include "Engine/Device.h"
 #include "Engine/Input/EventHandlers.h"
 #include "Engine/Input/EventSystem.h"
-#include "Engine/UI/GraphicRaycaster.h"
 #include "Engine/Input/InputModule.h"
 #include "Engine/Input/InputSimulator.h"
 #include "Engine/Math/Rect.h"
@@ -23,6 +22,7 @@
 #include "Engine/Scene/SceneObject.h"
 #include "Engine/Tween/Tween.h"
 #include "Engine/UI/Canvas.h"
+#include "Engine/UI/GraphicRaycaster.h"
 #include "Engine/UI/Image.h"
 #include "Engine/UI/RectTransform.h"
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "Engine/Json/JsonMapper.h"
-#include "Engine/Scene/RefJson.h"
 #include "Engine/Scene/Component.h"
 #include "Engine/Scene/Object.h"
+#include "Engine/Scene/RefJson.h"
 #include "Engine/UI/InputField.h"
 #include "Engine/UI/Text.h"
 

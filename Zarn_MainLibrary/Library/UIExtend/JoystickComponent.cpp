@@ -7,10 +7,10 @@
 #include <string_view>
 #include <stdexcept>
 
-#include "Engine/Scene/ComponentRegistry.h"
-#include "Engine/UI/UITweenShortcuts.h"
-#include "Engine/UI/RectTransformUtility.h"
 #include "Engine/Json/FieldJson.h"
+#include "Engine/Scene/ComponentRegistry.h"
+#include "Engine/UI/RectTransformUtility.h"
+#include "Engine/UI/UITweenShortcuts.h"
 #include "Zarn_MainLibrary/Library/UIExtend/Internal/Callbacks.h"
 #include "Zarn_MainLibrary/Library/Utils/SceneObjectExtension.h"
 

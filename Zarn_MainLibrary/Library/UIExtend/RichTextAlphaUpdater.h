@@ -9,9 +9,9 @@
 #include <string>
 
 #include "Engine/Json/JsonMapper.h"
-#include "Engine/Scene/RefJson.h"
 #include "Engine/Scene/Component.h"
 #include "Engine/Scene/Object.h"
+#include "Engine/Scene/RefJson.h"
 #include "Engine/UI/Text.h"
 
 class RichTextAlphaUpdater : public Engine::Component {

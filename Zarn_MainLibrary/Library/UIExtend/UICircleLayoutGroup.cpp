@@ -1,9 +1,9 @@
 #include "Zarn_MainLibrary/Library/UIExtend/UICircleLayoutGroup.h"
 
+#include "Engine/Json/FieldJson.h"
 #include "Engine/Json/JsonMapper.h"
 #include "Engine/Math/Math.h"
 #include "Engine/Scene/ComponentRegistry.h"
-#include "Engine/Json/FieldJson.h"
 
 using Engine::UI::TextAnchor;
 

@@ -1,7 +1,7 @@
 #include "Zarn_MainLibrary/Library/Manager/UIMgr/UIAdaptive.h"
 
-#include "Engine/Scene/ComponentRegistry.h"
 #include "Engine/Json/FieldJson.h"
+#include "Engine/Scene/ComponentRegistry.h"
 #include "Zarn_MainLibrary/Library/Manager/UIMgr/CanvasAdaptive.h"
 #include "Zarn_MainLibrary/Library/Manager/UIMgr/UIMgr.h"
 #include "Zarn_MainLibrary/Settings.h"

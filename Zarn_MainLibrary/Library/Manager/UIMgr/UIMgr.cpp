@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "Engine/UI/UITweenShortcuts.h"
 #include "Engine/UI/Graphic.h"
+#include "Engine/UI/UITweenShortcuts.h"
 #include "Zarn_MainLibrary/Library/Manager/AssetBundleMgr/AssetbundleMgr.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineBase.h"
 #include "Zarn_MainLibrary/Library/Manager/UIMgr/CanvasAdaptive.h"
