@@ -1,11 +1,8 @@
 #include "Zarn_MainLibrary/Settings.h"
 
 #include "Engine/Platform/Application.h"
-#include "Zarn_MainLibrary/Library/Manager/AssetBundleMgr/ZarnUtility.h"
 
 namespace Zarn {
-
-std::string Settings::PlatformName() { return ZarnUtility::Platform(); }
 
 std::string Settings::PersistentDataPath()
 {

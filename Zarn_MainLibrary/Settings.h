@@ -39,6 +39,7 @@ struct SettingsFields {
 
 class Settings {
     static inline SettingsFields fields_;
+    static inline std::string (*platformName_)() = nullptr;
 
 public:
     static inline std::string& ManualLoadScene = fields_.ManualLoadScene;
@@ -69,7 +70,10 @@ public:
     static constexpr std::string_view MainLoadTag = "Main";
 
     static bool IsPortrait() { return ScreenMin.x < ScreenMin.y; }
-    static std::string PlatformName();
+    // The platform folder name of the running platform, as the platform folder names give it
+    // (they set the source when the library loads); empty without a source.
+    static std::string PlatformName() { return platformName_ ? platformName_() : std::string(); }
+    static void SetPlatformNameSource(std::string (*source)()) { platformName_ = source; }
     // The folder texts are joined as they are; nothing is normalised.
     static std::string PersistentDataPath();
     static std::string PersistentDataURL();

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "Engine/Json/RefJson.h"
 #include "Engine/Scene/ComponentRegistry.h"
+#include "Engine/Scene/RefJson.h"
 
 namespace Zarn {
 

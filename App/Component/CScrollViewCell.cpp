@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "Engine/Json/RefJson.h"
 #include "Engine/Scene/ComponentRegistry.h"
+#include "Engine/Scene/RefJson.h"
 #include "Engine/Scene/SceneObject.h"
 
 namespace Zarn {

@@ -2,21 +2,21 @@
 
 #include <cmath>
 
+#include "Engine/Device.h"
 #include "Engine/Scene/Transform.h"
-#include "Engine/UI/Screen.h"
 
 namespace Engine::Input {
 
 Vector3 ScreenToViewportPoint(const Camera& camera, Vector3 screenPoint)
 {
-    float w = static_cast<float>(UI::Screen::width()), h = static_cast<float>(UI::Screen::height());
+    float w = static_cast<float>(Device::Profile().screenWidth), h = static_cast<float>(Device::Profile().screenHeight);
     return {w > 0 ? screenPoint.x / w : 0, h > 0 ? screenPoint.y / h : 0, screenPoint.z};
 }
 
 Vector3 ScreenToWorldPoint(const Camera& camera, Vector3 screenPoint)
 {
     Vector3 v = ScreenToViewportPoint(camera, screenPoint);
-    float w = static_cast<float>(UI::Screen::width()), h = static_cast<float>(UI::Screen::height());
+    float w = static_cast<float>(Device::Profile().screenWidth), h = static_cast<float>(Device::Profile().screenHeight);
     float aspect = h > 0 ? w / h : 1;
     float halfHeight = camera.orthographic
         ? camera.orthographicSize

@@ -53,11 +53,11 @@ std::vector<Ref<Raycaster>> Raycaster::Enabled()
     return Raycasters();
 }
 
-EventSystem* EventSystem::current()
+Ref<EventSystem> EventSystem::current()
 {
     auto& systems = Systems();
     std::erase_if(systems, [](const Ref<EventSystem>& s) { return !s; });
-    return systems.empty() ? nullptr : systems.front().get();
+    return systems.empty() ? Ref<EventSystem>() : systems.front();
 }
 
 void EventSystem::Awake() { Internal::EnsureInputPump(); }
@@ -69,24 +69,24 @@ void EventSystem::OnDisable()
     std::erase_if(Systems(), [this](const Ref<EventSystem>& s) { return !s || s.get() == this; });
 }
 
-void EventSystem::SetSelectedGameObject(SceneObject* selected)
+void EventSystem::SetSelectedGameObject(Ref<SceneObject> selected)
 {
     BaseEventData data(this);
     SetSelectedGameObject(selected, data);
 }
 
-void EventSystem::SetSelectedGameObject(SceneObject* selected, BaseEventData& eventData)
+void EventSystem::SetSelectedGameObject(Ref<SceneObject> selected, BaseEventData& eventData)
 {
     if (selecting_) {
         Log::Error("EventSystem: the selection cannot change while it is changing");
         return;
     }
-    if (selected_.get() == selected)
+    if (selected_ == selected)
         return;
     selecting_ = true;
     Ref<SceneObject> previous = selected_;
     ExecuteEvents::Execute(previous, eventData, &IDeselectHandler::OnDeselect);
-    selected_ = Ref<SceneObject>(selected);
+    selected_ = selected;
     ExecuteEvents::Execute(selected_, eventData, &ISelectHandler::OnSelect);
     selecting_ = false;
 }
@@ -114,7 +114,7 @@ bool EventSystem::IsPointerOverGameObject(int pointerId) const
 
 void EventSystem::ProcessCurrent()
 {
-    EventSystem* system = current();
+    Ref<EventSystem> system = current();
     if (!system || !system->isActiveAndEnabled())
         return;
     for (auto& module : system->gameObject().GetComponents<InputModule>())

@@ -17,7 +17,7 @@ namespace Engine::Input {
 class EventSystem : public Component {
 public:
     // The first enabled event system; null when there is none.
-    static EventSystem* current();
+    static Ref<EventSystem> current();
 
     // How far (pixels) a pointer moves from its press before a drag begins.
     int pixelDragThreshold = 10;
@@ -28,8 +28,8 @@ public:
     bool alreadySelecting() const { return selecting_; }
     // Deselects the selected object and selects the new one (none: nothing), each told with
     // the event data. A change asked for while one is being made is refused (logged).
-    void SetSelectedGameObject(SceneObject* selected);
-    void SetSelectedGameObject(SceneObject* selected, BaseEventData& eventData);
+    void SetSelectedGameObject(Ref<SceneObject> selected);
+    void SetSelectedGameObject(Ref<SceneObject> selected, BaseEventData& eventData);
 
     // Every hit under the event's position, from every enabled raycaster, topmost first:
     // higher sorting order first, then greater depth, then nearer; otherwise in the order the

@@ -57,7 +57,7 @@ public:
     virtual Delegate Wrap(lua_State* L, int index) const = 0;
 };
 
-namespace Detail {
+namespace Internal {
 // Defined with the domain.
 void PushMessageHandler(lua_State* L);
 bool HasConvertor(lua_State* L, const std::type_info& target);
@@ -127,7 +127,7 @@ R CallScript(const LuaRef& function, V&... args)
     if constexpr (!std::is_void_v<R>)
         return StackTraits<Bare<R>>::Read(L, -1);
 }
-} // namespace Detail
+} // namespace Internal
 
 template <class R, class... A>
 class DelegateAdapterOf final : public DelegateAdapter {
@@ -140,10 +140,10 @@ public:
     Delegate Wrap(lua_State* L, int index) const override
     {
         if (lua_type(L, index) != LUA_TFUNCTION)
-            Detail::ThrowCast(L, index, "a function for " + shape_);
+            Internal::ThrowCast(L, index, "a function for " + shape_);
         // Weak: the delegate may end up inside the state it calls into.
         auto function = std::make_shared<LuaRef>(LuaRef::Weak(L, index));
-        Function call = [function](A... args) -> R { return Detail::CallScript<R, A...>(*function, args...); };
+        Function call = [function](A... args) -> R { return Internal::CallScript<R, A...>(*function, args...); };
         return Delegate(std::any(std::move(call)), shape_);
     }
 
@@ -161,10 +161,10 @@ struct StackTraits<std::function<R(A...)>> {
     {
         if (lua_isnil(L, i))
             return {};
-        Delegate function = Detail::ReadDelegate(L, i, typeid(Function), Name());
-        if (!Detail::HasConvertor(L, typeid(Function)))
+        Delegate function = Internal::ReadDelegate(L, i, typeid(Function), Name());
+        if (!Internal::HasConvertor(L, typeid(Function)))
             return function.As<Function>();
-        std::any converted = Detail::ConvertDelegate(L, function, typeid(Function), Name());
+        std::any converted = Internal::ConvertDelegate(L, function, typeid(Function), Name());
         if (Function* result = std::any_cast<Function>(&converted))
             return std::move(*result);
         throw InvalidCastError("The converter for " + Name() + " made something else");
@@ -182,8 +182,8 @@ struct StackTraits<T> {
         if (lua_isnil(L, i))
             return T{};
         using Function = typename T::Function;
-        Delegate function = Detail::ReadDelegate(L, i, typeid(Function), ShapeOf<Function>::Name());
-        std::any converted = Detail::ConvertDelegate(L, function, typeid(T), Name());
+        Delegate function = Internal::ReadDelegate(L, i, typeid(Function), ShapeOf<Function>::Name());
+        std::any converted = Internal::ConvertDelegate(L, function, typeid(T), Name());
         if (T* result = std::any_cast<T>(&converted))
             return std::move(*result);
         throw InvalidCastError("The converter for " + Name() + " made something else");

@@ -6,13 +6,13 @@
 
 namespace Engine::Interpreter {
 
-using Detail::ToView;
+using Internal::ToView;
 
 Domain::Domain() : rt_(std::make_shared<Runtime>())
 {
     rt_->self = rt_;
     rt_->domain = this;
-    rt_->construct = Detail::InstallScriptFunctions(rt_->L);
+    rt_->construct = Internal::InstallScriptFunctions(rt_->L);
 
     // The parameterless action needs no registration.
     adapters_.push_back(std::make_unique<DelegateAdapterOf<void>>());
@@ -25,13 +25,13 @@ Status Domain::Run(std::string_view source, std::string_view chunkName)
     lua_State* L = rt_->L;
     StackGuard guard(L);
     try {
-        Detail::LendingScope lending(L);
-        Detail::PushMessageHandler(L);
+        Internal::LendingScope lending(L);
+        Internal::PushMessageHandler(L);
         int handler = lua_gettop(L);
         std::string name = "=" + std::string(chunkName);
         if (luaL_loadbufferx(L, source.data(), source.size(), name.c_str(), "t") != LUA_OK)
             return Fail("Script " + std::string(chunkName) + " does not load: " + std::string(ToView(L, -1)));
-        Detail::ProtectedCall(L, 0, 0, handler);
+        Internal::ProtectedCall(L, 0, 0, handler);
         return {};
     } catch (const std::exception& e) {
         return Fail("Script " + std::string(chunkName) + " failed: " + e.what());
@@ -86,11 +86,11 @@ std::any Domain::Invoke(const Method* method, const ScriptObject& instance, std:
     if (!script)
         throw InterpreterError("The domain calls script methods; " + method->FullName() + " is compiled");
     lua_State* L = rt_->L;
-    return Detail::CallScriptWith(
+    return Internal::CallScriptWith(
         L,
         [&] {
             script->Push(L);
-            Detail::PushScriptObject(L, instance);
+            Internal::PushScriptObject(L, instance);
             return 1;
         },
         args);

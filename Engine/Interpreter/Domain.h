@@ -40,7 +40,7 @@
 
 namespace Engine::Interpreter {
 
-namespace Detail {
+namespace Internal {
 struct DomainAccess;
 
 // Splits a function shape's type list into its parameters and its result (the last).
@@ -58,7 +58,7 @@ struct FunctionAdapterOf<A0, T...> {
     using With = typename FunctionAdapterOf<T...>::template With<A..., A0>;
     using type = With<>;
 };
-} // namespace Detail
+} // namespace Internal
 
 class Domain : public std::enable_shared_from_this<Domain> {
 public:
@@ -107,7 +107,7 @@ public:
         requires(sizeof...(T) > 0)
     void RegisterFunctionDelegate()
     {
-        RegisterDelegateAdapter(std::make_unique<typename Detail::FunctionAdapterOf<T...>::type>());
+        RegisterDelegateAdapter(std::make_unique<typename Internal::FunctionAdapterOf<T...>::type>());
     }
     template <class Target>
     void RegisterDelegateConvertor(std::shared_ptr<const DelegateConvertor> convertor)
@@ -128,7 +128,7 @@ public:
     lua_State* State() const { return rt_->L; }
 
 private:
-    friend struct Detail::DomainAccess;
+    friend struct Internal::DomainAccess;
 
     const Type* TypeOfTable(lua_State* L, int index) const;
 

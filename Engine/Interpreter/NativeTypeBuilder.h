@@ -20,7 +20,7 @@
 
 namespace Engine::Interpreter {
 
-namespace Detail {
+namespace Internal {
 
 void CheckArgumentCount(const NativeCall& call, int expected);
 
@@ -76,7 +76,7 @@ NativeMethod::Invoker MakeInvoker(F function)
     };
 }
 
-} // namespace Detail
+} // namespace Internal
 
 template <class T>
 class NativeTypeBuilder {
@@ -129,7 +129,7 @@ public:
     template <class R, class... A>
     NativeTypeBuilder& Static(std::string name, R (*function)(A...))
     {
-        return Add(std::move(name), sizeof...(A), true, Detail::MakeInvoker<R, A...>(function));
+        return Add(std::move(name), sizeof...(A), true, Internal::MakeInvoker<R, A...>(function));
     }
     // An instance method: a member function, or a function taking the object first.
     template <class R, class... A>
@@ -179,10 +179,10 @@ private:
     static NativeMethod::Invoker Instance(F function)
     {
         return [function](NativeCall& call) mutable -> int {
-            Detail::CheckArgumentCount(call, static_cast<int>(sizeof...(A)));
-            T& self = Detail::Param<T&>::Get(Detail::Param<T&>::Read(call.L, 1));
+            Internal::CheckArgumentCount(call, static_cast<int>(sizeof...(A)));
+            T& self = Internal::Param<T&>::Get(Internal::Param<T&>::Read(call.L, 1));
             auto bound = [&function, &self](A... args) -> R { return function(self, std::forward<A>(args)...); };
-            return Detail::CallWith<R, decltype(bound), A...>(call, bound, std::index_sequence_for<A...>{});
+            return Internal::CallWith<R, decltype(bound), A...>(call, bound, std::index_sequence_for<A...>{});
         };
     }
 

@@ -98,7 +98,7 @@ ScriptObject ScriptClass::Instantiate(std::span<const std::any> args) const
 {
     auto rt = runtime();
     lua_State* L = rt->L;
-    std::any made = Detail::CallScriptWith(
+    std::any made = Internal::CallScriptWith(
         L,
         [&] {
             lua_rawgeti(L, LUA_REGISTRYINDEX, rt->construct);
@@ -150,7 +150,7 @@ std::string ScriptInstance::ToString() const
     if (!method)
         return type_->FullName();
     lua_State* L = table_.runtime()->L;
-    std::any text = Detail::CallScriptWith(
+    std::any text = Internal::CallScriptWith(
         L,
         [&] {
             method->Push(L);

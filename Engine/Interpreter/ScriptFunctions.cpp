@@ -8,7 +8,7 @@
 #include "Engine/Interpreter/Internal/ScriptRuntime.h"
 #include "Engine/Interpreter/NativeTypeBuilder.h"
 
-namespace Engine::Interpreter::Detail {
+namespace Engine::Interpreter::Internal {
 
 namespace {
 
@@ -447,4 +447,4 @@ int InstallScriptFunctions(lua_State* L)
     return luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
-} // namespace Engine::Interpreter::Detail
+} // namespace Engine::Interpreter::Internal

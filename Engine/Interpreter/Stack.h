@@ -50,7 +50,7 @@ struct ValueTypeName<Quaternion> {
 template <class T>
 concept BoundValueType = requires { ValueTypeName<T>::name; };
 
-namespace Detail {
+namespace Internal {
 // Defined with the domain.
 [[noreturn]] void ThrowCast(lua_State* L, int index, std::string_view expected);
 void PushScriptObject(lua_State* L, const ScriptObject& object);
@@ -74,7 +74,7 @@ std::string TypeNameAt(lua_State* L, int index);
 const Type* ReadType(lua_State* L, int index);
 void PushAny(lua_State* L, const std::any& value);
 std::any ReadAny(lua_State* L, int index);
-} // namespace Detail
+} // namespace Internal
 
 // Specialised below for every kind of value that crosses the stack.
 template <class T>
@@ -93,7 +93,7 @@ std::string TypeNameOf()
     if constexpr (HasStackTraits<Bare<T>>)
         return StackTraits<Bare<T>>::Name();
     else
-        return Detail::NativeTypeName(typeid(Bare<T>));
+        return Internal::NativeTypeName(typeid(Bare<T>));
 }
 
 // "Action", "Action<Int32, Boolean>", "Func<Single>", "Func<ScriptInstance, Boolean>".
@@ -120,7 +120,7 @@ struct StackTraits<bool> {
     static bool Read(lua_State* L, int i)
     {
         if (!lua_isboolean(L, i))
-            Detail::ThrowCast(L, i, Name());
+            Internal::ThrowCast(L, i, Name());
         return lua_toboolean(L, i) != 0;
     }
     static void Push(lua_State* L, bool v) { lua_pushboolean(L, v); }
@@ -143,7 +143,7 @@ struct StackTraits<T> {
         int isInteger = 0;
         lua_Integer v = lua_type(L, i) == LUA_TNUMBER ? lua_tointegerx(L, i, &isInteger) : 0;
         if (!isInteger || !std::in_range<T>(v))
-            Detail::ThrowCast(L, i, Name());
+            Internal::ThrowCast(L, i, Name());
         return static_cast<T>(v);
     }
     static void Push(lua_State* L, T v) { lua_pushinteger(L, static_cast<lua_Integer>(v)); }
@@ -156,7 +156,7 @@ struct StackTraits<T> {
     static T Read(lua_State* L, int i)
     {
         if (lua_type(L, i) != LUA_TNUMBER)
-            Detail::ThrowCast(L, i, Name());
+            Internal::ThrowCast(L, i, Name());
         return static_cast<T>(lua_tonumber(L, i));
     }
     static void Push(lua_State* L, T v) { lua_pushnumber(L, static_cast<lua_Number>(v)); }
@@ -169,7 +169,7 @@ struct StackTraits<T> {
     using Number = std::underlying_type_t<T>;
     static std::string Name()
     {
-        std::string name = Detail::NativeTypeName(typeid(T));
+        std::string name = Internal::NativeTypeName(typeid(T));
         for (size_t at = name.find("::"); at != std::string::npos; at = name.find("::", at))
             name.replace(at, 2, ".");
         return name;
@@ -186,7 +186,7 @@ struct StackTraits<std::string_view> {
     {
         int type = lua_type(L, i);
         if (type != LUA_TSTRING && type != LUA_TNUMBER)
-            Detail::ThrowCast(L, i, Name());
+            Internal::ThrowCast(L, i, Name());
         size_t size = 0;
         const char* text = lua_tolstring(L, i, &size);
         return {text, size};
@@ -236,7 +236,7 @@ struct StackTraits<std::vector<T>> {
             return std::vector<uint8_t>(bytes.begin(), bytes.end());
         } else {
             if (!lua_istable(L, i))
-                Detail::ThrowCast(L, i, Name());
+                Internal::ThrowCast(L, i, Name());
             i = lua_absindex(L, i);
             std::vector<T> out;
             lua_Unsigned n = lua_rawlen(L, i);
@@ -273,7 +273,7 @@ struct StackTraits<std::pair<K, V>> {
     static std::pair<K, V> Read(lua_State* L, int i)
     {
         if (!lua_istable(L, i))
-            Detail::ThrowCast(L, i, Name());
+            Internal::ThrowCast(L, i, Name());
         StackGuard guard(L);
         i = lua_absindex(L, i);
         lua_pushliteral(L, "Key");
@@ -298,7 +298,7 @@ struct StackTraits<Vector2Int> {
     static Vector2Int Read(lua_State* L, int i)
     {
         if (!lua_istable(L, i))
-            Detail::ThrowCast(L, i, Name());
+            Internal::ThrowCast(L, i, Name());
         StackGuard guard(L);
         i = lua_absindex(L, i);
         lua_pushliteral(L, "x");
@@ -320,22 +320,22 @@ struct StackTraits<Vector2Int> {
 template <>
 struct StackTraits<ScriptObject> {
     static std::string Name() { return "ScriptInstance"; }
-    static ScriptObject Read(lua_State* L, int i) { return Detail::ReadScriptObject(L, i); }
-    static void Push(lua_State* L, const ScriptObject& v) { Detail::PushScriptObject(L, v); }
+    static ScriptObject Read(lua_State* L, int i) { return Internal::ReadScriptObject(L, i); }
+    static void Push(lua_State* L, const ScriptObject& v) { Internal::PushScriptObject(L, v); }
 };
 
 // A type is its table: a script class, or a compiled type from import().
 template <>
 struct StackTraits<const Type*> {
     static std::string Name() { return "Type"; }
-    static const Type* Read(lua_State* L, int i) { return Detail::ReadType(L, i); }
+    static const Type* Read(lua_State* L, int i) { return Internal::ReadType(L, i); }
 };
 
 template <>
 struct StackTraits<std::any> {
     static std::string Name() { return "Object"; }
-    static std::any Read(lua_State* L, int i) { return Detail::ReadAny(L, i); }
-    static void Push(lua_State* L, const std::any& v) { Detail::PushAny(L, v); }
+    static std::any Read(lua_State* L, int i) { return Internal::ReadAny(L, i); }
+    static void Push(lua_State* L, const std::any& v) { Internal::PushAny(L, v); }
 };
 
 template <BoundValueType T>
@@ -344,10 +344,10 @@ struct StackTraits<T> {
     static T Read(lua_State* L, int i)
     {
         T out{};
-        Detail::ReadValueType(L, i, typeid(T), ValueTypeName<T>::name, &out);
+        Internal::ReadValueType(L, i, typeid(T), ValueTypeName<T>::name, &out);
         return out;
     }
-    static void Push(lua_State* L, const T& v) { Detail::PushValueType(L, typeid(T), ValueTypeName<T>::name, &v); }
+    static void Push(lua_State* L, const T& v) { Internal::PushValueType(L, typeid(T), ValueTypeName<T>::name, &v); }
 };
 
 // An adaptor object crosses into script code as its script instance, and back through the
@@ -355,20 +355,20 @@ struct StackTraits<T> {
 template <class T>
     requires std::is_base_of_v<AdaptorObject, T>
 struct StackTraits<std::shared_ptr<T>> {
-    static std::string Name() { return Detail::NativeTypeName(typeid(T)); }
+    static std::string Name() { return Internal::NativeTypeName(typeid(T)); }
     static std::shared_ptr<T> Read(lua_State* L, int i)
     {
         if (lua_isnil(L, i))
             return nullptr;
-        auto adaptor = std::dynamic_pointer_cast<T>(Detail::ReadAdaptor(L, i));
+        auto adaptor = std::dynamic_pointer_cast<T>(Internal::ReadAdaptor(L, i));
         if (!adaptor)
-            Detail::ThrowCast(L, i, Name());
+            Internal::ThrowCast(L, i, Name());
         return adaptor;
     }
     static void Push(lua_State* L, const std::shared_ptr<T>& v)
     {
         if (v)
-            Detail::PushScriptObject(L, v->Instance());
+            Internal::PushScriptObject(L, v->Instance());
         else
             lua_pushnil(L);
     }
@@ -380,8 +380,8 @@ template <class T>
     requires std::is_class_v<T>
 struct StackTraits<T*> {
     using Object = std::remove_const_t<T>;
-    static std::string Name() { return Detail::NativeTypeName(typeid(Object)); }
-    static T* Read(lua_State* L, int i) { return static_cast<T*>(Detail::ReadNative(L, i, typeid(Object))); }
+    static std::string Name() { return Internal::NativeTypeName(typeid(Object)); }
+    static T* Read(lua_State* L, int i) { return static_cast<T*>(Internal::ReadNative(L, i, typeid(Object))); }
     static void Push(lua_State* L, T* v)
     {
         if (!v) {
@@ -391,15 +391,15 @@ struct StackTraits<T*> {
         auto* object = const_cast<Object*>(v);
         if constexpr (std::is_polymorphic_v<T>) {
             if (auto* adaptor = dynamic_cast<AdaptorObject*>(object)) {
-                Detail::PushScriptObject(L, adaptor->Instance());
+                Internal::PushScriptObject(L, adaptor->Instance());
                 return;
             }
-            if (typeid(*object) != typeid(Object) && Detail::IsNativeType(typeid(*object))) {
-                Detail::PushNative(L, dynamic_cast<void*>(object), typeid(*object), nullptr);
+            if (typeid(*object) != typeid(Object) && Internal::IsNativeType(typeid(*object))) {
+                Internal::PushNative(L, dynamic_cast<void*>(object), typeid(*object), nullptr);
                 return;
             }
         }
-        Detail::PushNative(L, object, typeid(Object), nullptr);
+        Internal::PushNative(L, object, typeid(Object), nullptr);
     }
 };
 

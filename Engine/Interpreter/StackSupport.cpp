@@ -7,7 +7,7 @@
 #include "Engine/Interpreter/NativeTypeBuilder.h"
 #include "Engine/Text/TextValue.h"
 
-namespace Engine::Interpreter::Detail {
+namespace Engine::Interpreter::Internal {
 
 namespace {
 
@@ -311,4 +311,4 @@ void CheckArgumentCount(const NativeCall& call, int expected)
                                (expected == 1 ? "" : "s") + ", got " + std::to_string(given));
 }
 
-} // namespace Engine::Interpreter::Detail
+} // namespace Engine::Interpreter::Internal

@@ -150,8 +150,8 @@ const NativeType& NativeTypes::Object()
     static const NativeType& root = NativeTypeBuilder<RootObject>("Object")
                                         .Custom("ToString", 0, false,
                                                  [](NativeCall& call) {
-                                                     Detail::CheckArgumentCount(call, 0);
-                                                     StackTraits<std::string>::Push(call.L, Detail::TypeNameAt(call.L, 1));
+                                                     Internal::CheckArgumentCount(call, 0);
+                                                     StackTraits<std::string>::Push(call.L, Internal::TypeNameAt(call.L, 1));
                                                      return 1;
                                                  })
                                         .Register();

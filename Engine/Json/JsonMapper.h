@@ -22,7 +22,7 @@ void ReadValue(const json& j, T& out, const std::string& where);
 template <class T>
 json WriteValue(const T& value);
 
-namespace detail {
+namespace Internal {
 
 template <class T>
 struct IsOptional : std::false_type {};
@@ -62,7 +62,7 @@ void ReadInteger(const json& j, T& out, const std::string& where)
     out = static_cast<T>(v);
 }
 
-} // namespace detail
+} // namespace Internal
 
 // The path of a key or an item below `where`, as the errors name it.
 inline std::string PathOf(const std::string& where, std::string_view key)
@@ -88,7 +88,7 @@ void ReadField(const json& object, const char* key, T& field, const std::string&
 inline const json& Member(const json& object, const char* key, const std::string& where = {})
 {
     if (!object.is_object())
-        detail::Mismatch(where.empty() ? std::string("value") : where, "an object", object);
+        Internal::Mismatch(where.empty() ? std::string("value") : where, "an object", object);
     auto it = object.find(key);
     if (it == object.end())
         throw JsonError("JSON " + PathOf(where, key) + ": missing");
@@ -98,14 +98,14 @@ inline const json& ArrayMember(const json& object, const char* key, const std::s
 {
     const json& value = Member(object, key, where);
     if (!value.is_array())
-        detail::Mismatch(PathOf(where, key), "an array", value);
+        Internal::Mismatch(PathOf(where, key), "an array", value);
     return value;
 }
 inline const json& ObjectMember(const json& object, const char* key, const std::string& where = {})
 {
     const json& value = Member(object, key, where);
     if (!value.is_object())
-        detail::Mismatch(PathOf(where, key), "an object", value);
+        Internal::Mismatch(PathOf(where, key), "an object", value);
     return value;
 }
 
@@ -123,22 +123,22 @@ void ReadValue(const json& j, T& out, const std::string& where)
 {
     if constexpr (std::is_same_v<T, bool>) {
         if (!j.is_boolean())
-            detail::Mismatch(where, "true or false", j);
+            Internal::Mismatch(where, "true or false", j);
         out = j.get<bool>();
     } else if constexpr (std::is_integral_v<T>) {
-        detail::ReadInteger(j, out, where);
+        Internal::ReadInteger(j, out, where);
     } else if constexpr (std::is_floating_point_v<T>) {
         if (!j.is_number())
-            detail::Mismatch(where, "a number", j);
+            Internal::Mismatch(where, "a number", j);
         double v = j.get<double>();
         if (v < std::numeric_limits<T>::lowest() || v > std::numeric_limits<T>::max())
             throw JsonError("JSON " + where + ": " + j.dump() + " is out of range");
         out = static_cast<T>(v);
     } else if constexpr (std::is_same_v<T, std::string>) {
         if (!j.is_string())
-            detail::Mismatch(where, "a text", j);
+            Internal::Mismatch(where, "a text", j);
         out = j.get<std::string>();
-    } else if constexpr (detail::IsOptional<T>::value) {
+    } else if constexpr (Internal::IsOptional<T>::value) {
         if (j.is_null()) {
             out.reset();
             return;
@@ -146,9 +146,9 @@ void ReadValue(const json& j, T& out, const std::string& where)
         typename T::value_type value{};
         ReadValue(j, value, where);
         out = std::move(value);
-    } else if constexpr (detail::IsVector<T>::value) {
+    } else if constexpr (Internal::IsVector<T>::value) {
         if (!j.is_array())
-            detail::Mismatch(where, "an array", j);
+            Internal::Mismatch(where, "an array", j);
         T items;
         items.reserve(j.size());
         for (size_t i = 0; i < j.size(); ++i) {
@@ -161,7 +161,7 @@ void ReadValue(const json& j, T& out, const std::string& where)
         ReadReference(j, out, where);
     } else if constexpr (requires { ReadFields(j, out, where); }) {
         if (!j.is_object())
-            detail::Mismatch(where.empty() ? std::string("value") : where, "an object", j);
+            Internal::Mismatch(where.empty() ? std::string("value") : where, "an object", j);
         ReadFields(j, out, where);
     } else {
         try {
@@ -175,9 +175,9 @@ void ReadValue(const json& j, T& out, const std::string& where)
 template <class T>
 json WriteValue(const T& value)
 {
-    if constexpr (detail::IsOptional<T>::value) {
+    if constexpr (Internal::IsOptional<T>::value) {
         return value ? WriteValue(*value) : json(nullptr);
-    } else if constexpr (detail::IsVector<T>::value) {
+    } else if constexpr (Internal::IsVector<T>::value) {
         json array = json::array();
         for (const auto& item : value)
             array.push_back(WriteValue(item));

@@ -27,7 +27,7 @@ bool ValidFullName(std::string_view name)
 
 } // namespace
 
-namespace detail {
+namespace Internal {
 
 bool IsBuiltinTypeName(std::string_view name)
 {
@@ -45,7 +45,7 @@ void ThrowFieldValue(const FieldInfo& field)
     throw ModuleError(fmt::format("Field {} ({}) cannot take a value of another type", field.name, field.typeName));
 }
 
-} // namespace detail
+} // namespace Internal
 
 TypeInfo& TypeRegistry::Add(std::string fullName, const std::type_info* cppType)
 {

@@ -43,7 +43,7 @@ public:
 template <class T>
 class TypeBuilder;
 
-namespace detail {
+namespace Internal {
 
 // How a C++ parameter type takes its argument out of a Value.
 template <class A>
@@ -206,7 +206,7 @@ void SetStatic(const FieldInfo& field, void*, FieldValue&& value)
     Assign(*target, std::move(value), field);
 }
 
-} // namespace detail
+} // namespace Internal
 
 class TypeRegistry {
 public:
@@ -264,12 +264,12 @@ public:
     {
         MethodInfo m;
         m.name = std::move(name);
-        m.parameters = {detail::Param<A>::kind...};
-        m.result = detail::ResultKind<R>();
+        m.parameters = {Internal::Param<A>::kind...};
+        m.result = Internal::ResultKind<R>();
         m.returnsValue = !std::is_void_v<R>;
         m.function = reinterpret_cast<ErasedFunction>(function);
         m.functionType = &typeid(R (*)(A...));
-        m.call = &detail::Call<R, A...>;
+        m.call = &Internal::Call<R, A...>;
         m.owner = &type_;
         AddMethod(std::move(m));
         return *this;
@@ -280,7 +280,7 @@ public:
     {
         static_assert(!std::is_void_v<T>, "constructors belong to a type registered with its C++ class");
         static_assert(std::is_constructible_v<T, std::remove_cvref_t<A>...>, "the class has no such constructor");
-        AddConstructor({{detail::Param<A>::kind...}, &detail::Construct<T, A...>});
+        AddConstructor({{Internal::Param<A>::kind...}, &Internal::Construct<T, A...>});
         return *this;
     }
 
@@ -291,7 +291,7 @@ public:
         requires(!std::is_void_v<C>)
     TypeBuilder& Field(std::string name, M C::*member, std::string typeName = {})
     {
-        FieldInfo f = MakeField<M>(std::move(name), std::move(typeName), &detail::SetMember<C, M>);
+        FieldInfo f = MakeField<M>(std::move(name), std::move(typeName), &Internal::SetMember<C, M>);
         static_assert(sizeof member <= sizeof f.where);
         std::memcpy(f.where, &member, sizeof member);
         AddField(std::move(f));
@@ -301,7 +301,7 @@ public:
     template <class M>
     TypeBuilder& Field(std::string name, M* staticField, std::string typeName = {})
     {
-        FieldInfo f = MakeField<M>(std::move(name), std::move(typeName), &detail::SetStatic<M>);
+        FieldInfo f = MakeField<M>(std::move(name), std::move(typeName), &Internal::SetStatic<M>);
         f.isStatic = true;
         std::memcpy(f.where, &staticField, sizeof staticField);
         AddField(std::move(f));
@@ -315,12 +315,12 @@ private:
         FieldInfo f;
         f.name = std::move(name);
         f.set = set;
-        constexpr std::string_view builtin = detail::BuiltinTypeName<M>();
+        constexpr std::string_view builtin = Internal::BuiltinTypeName<M>();
         if constexpr (!builtin.empty()) {
             if (!typeName.empty() && typeName != builtin)
                 Fail("field " + f.name + " is a " + std::string(builtin) + ", not a " + typeName);
             f.typeName = builtin;
-        } else if constexpr (detail::IsSharedPtr<M>::value) {
+        } else if constexpr (Internal::IsSharedPtr<M>::value) {
             const TypeInfo* held = registry_.Find(typeid(typename M::element_type));
             if (!held)
                 Fail("field " + f.name + " holds a class that is not registered (register it first)");
@@ -331,7 +331,7 @@ private:
             static_assert(std::is_default_constructible_v<M>, "a field the mapper can zero needs a default value");
             if (typeName.empty())
                 Fail("field " + f.name + " has a type the row mapper does not name: give its type name");
-            if (detail::IsBuiltinTypeName(typeName))
+            if (Internal::IsBuiltinTypeName(typeName))
                 Fail("field " + f.name + " is not a " + typeName);
             f.typeName = std::move(typeName);
         }

@@ -4,9 +4,9 @@
 #include <array>
 #include <string_view>
 
+#include "Engine/Json/FieldJson.h"
 #include "Engine/Scene/ComponentRegistry.h"
 #include "Engine/Scene/SceneObject.h"
-#include "Engine/UI/UIJson.h"
 
 namespace Engine {
 namespace {
@@ -89,7 +89,7 @@ namespace {
     ComponentRegistry::Register<Camera>("Camera");
     ComponentRegistry::Register<CameraData>("CameraData", [](CameraData& d, const nlohmann::json& f) {
         const std::string where = "CameraData";
-        UI::Fields::ReadEnum(f, "renderType", d.renderType, std::array<std::string_view, 2>{"Base", "Overlay"}, where);
+        Json::ReadEnum(f, "renderType", d.renderType, std::array<std::string_view, 2>{"Base", "Overlay"}, where);
         Json::ReadField(f, "cameraStack", d.cameraStack, where);
     });
     return true;

@@ -22,12 +22,12 @@
 #include <typeindex>
 #include <typeinfo>
 
-#include "Engine/Json/JsonMapper.h"
-#include "Engine/Json/RefJson.h"
 #include "Engine/Core/Log.h"
 #include "Engine/Core/Result.h"
-#include "Engine/Scene/SceneObject.h"
+#include "Engine/Json/JsonMapper.h"
 #include "Engine/Resources/TextAsset.h"
+#include "Engine/Scene/RefJson.h"
+#include "Engine/Scene/SceneObject.h"
 
 namespace Engine {
 

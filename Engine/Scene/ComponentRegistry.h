@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "Engine/Json/JsonMapper.h"
-#include "Engine/Json/RefJson.h"
+#include "Engine/Scene/RefJson.h"
 #include "Engine/Scene/SceneObject.h"
 
 namespace Engine {

@@ -6,6 +6,8 @@
 #include <string>
 #include <type_traits>
 
+#include "Engine/Text/NullableHandle.h"
+
 namespace Engine {
 
 struct LifeToken {
@@ -71,5 +73,9 @@ private:
     T* ptr_ = nullptr;
     std::shared_ptr<LifeToken> life_;
 };
+
+// A handle reads as the object it points at, or "null" once the object is gone.
+template <class T>
+struct Text::IsNullableHandle<Ref<T>> : std::true_type {};
 
 } // namespace Engine

@@ -7,7 +7,6 @@
 #include <concepts>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -16,7 +15,7 @@
 #include <type_traits>
 #include <typeinfo>
 
-#include "Engine/Scene/Object.h"
+#include "Engine/Text/NullableHandle.h"
 #include "Engine/Text/NumberFormat.h"
 
 namespace Engine::Text {
@@ -34,20 +33,12 @@ concept Streamable = requires(std::ostream& os, const T& v) { os << v; };
 template <class T>
 std::string ToDisplay(const T& value);
 
-namespace detail {
+namespace Internal {
 template <class T>
 struct IsOptional : std::false_type {};
 template <class T>
 struct IsOptional<std::optional<T>> : std::true_type {};
-template <class T>
-struct IsRef : std::false_type {};
-template <class T>
-struct IsRef<Ref<T>> : std::true_type {};
-template <class T>
-struct IsSharedPtr : std::false_type {};
-template <class T>
-struct IsSharedPtr<std::shared_ptr<T>> : std::true_type {};
-} // namespace detail
+} // namespace Internal
 
 template <class T>
 std::string ToDisplay(const T& value)
@@ -78,9 +69,9 @@ std::string ToDisplay(const T& value)
         return FormatUnsigned(value);
     else if constexpr (std::is_enum_v<D>)
         return FormatInteger(static_cast<int64_t>(value));
-    else if constexpr (detail::IsOptional<D>::value)
+    else if constexpr (Internal::IsOptional<D>::value)
         return value ? ToDisplay(*value) : "null";
-    else if constexpr (detail::IsRef<D>::value || detail::IsSharedPtr<D>::value)
+    else if constexpr (IsNullableHandle<D>::value)
         return value ? ToDisplay(*value) : "null";
     else if constexpr (std::is_pointer_v<D>)
         return value ? ToDisplay(*value) : "null";

@@ -22,9 +22,9 @@
 #include <memory>
 
 #include "Engine/Math/Color.h"
+#include "Engine/Math/Ease.h"
 #include "Engine/Math/Math.h"
 #include "Engine/Scene/Object.h"
-#include "Engine/Tween/Ease.h"
 
 namespace Engine {
 

@@ -6,9 +6,9 @@
 #include <memory>
 #include <string_view>
 
+#include "Engine/Json/FieldJson.h"
 #include "Engine/Json/MathJson.h"
 #include "Engine/Scene/ComponentRegistry.h"
-#include "Engine/UI/UIJson.h"
 
 namespace Engine {
 namespace {
@@ -105,7 +105,7 @@ namespace {
         Json::ReadField(f, "duration", p.duration, where);
         Json::ReadField(f, "isSpeedBased", p.isSpeedBased, where);
         Json::ReadField(f, "loops", p.loops, where);
-        UI::Fields::ReadEnum(f, "loopType", p.loopType,
+        Json::ReadEnum(f, "loopType", p.loopType,
                              std::array<std::string_view, 3>{"Restart", "Yoyo", "Incremental"}, where);
         Json::ReadField(f, "autoPlay", p.autoPlay, where);
     });

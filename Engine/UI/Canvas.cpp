@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Engine/Json/FieldJson.h"
 #include "Engine/Json/MathJson.h"
-#include "Engine/Json/RefJson.h"
 #include "Engine/Scene/ComponentRegistry.h"
+#include "Engine/Scene/RefJson.h"
 #include "Engine/UI/AspectRatioFitter.h"
 #include "Engine/UI/CanvasScaler.h"
 #include "Engine/UI/Layout.h"
 #include "Engine/UI/Screen.h"
-#include "Engine/UI/UIJson.h"
 
 namespace Engine::UI {
 namespace {
@@ -187,7 +187,7 @@ void AspectRatioFitter::Apply()
         return;
     case AspectMode::FitInParent:
     case AspectMode::EnvelopeParent: {
-        RectTransform* parent = rt.parentRect();
+        Ref<RectTransform> parent = rt.parentRect();
         if (!parent)
             return;
         Vector2 p = parent->rect().size();
@@ -209,7 +209,7 @@ namespace {
 [[maybe_unused]] const bool registered = [] {
     ComponentRegistry::Register<Canvas>("Canvas", [](Canvas& c, const nlohmann::json& f) {
         const std::string where = "Canvas";
-        Fields::ReadEnum(f, "renderMode", c.renderMode,
+        Json::ReadEnum(f, "renderMode", c.renderMode,
                          std::array<std::string_view, 3>{"ScreenSpaceOverlay", "ScreenSpaceCamera", "WorldSpace"}, where);
         Json::ReadField(f, "worldCamera", c.worldCamera, where);
         Json::ReadField(f, "planeDistance", c.planeDistance, where);
@@ -218,11 +218,11 @@ namespace {
     });
     ComponentRegistry::Register<CanvasScaler>("CanvasScaler", [](CanvasScaler& s, const nlohmann::json& f) {
         const std::string where = "CanvasScaler";
-        Fields::ReadEnum(f, "uiScaleMode", s.uiScaleMode,
+        Json::ReadEnum(f, "uiScaleMode", s.uiScaleMode,
                          std::array<std::string_view, 3>{"ConstantPixelSize", "ScaleWithScreenSize", "ConstantPhysicalSize"},
                          where);
         Json::ReadField(f, "referenceResolution", s.referenceResolution, where);
-        Fields::ReadEnum(f, "screenMatchMode", s.screenMatchMode,
+        Json::ReadEnum(f, "screenMatchMode", s.screenMatchMode,
                          std::array<std::string_view, 3>{"MatchWidthOrHeight", "Expand", "Shrink"}, where);
         Json::ReadField(f, "matchWidthOrHeight", s.matchWidthOrHeight, where);
         Json::ReadField(f, "scaleFactor", s.scaleFactor, where);
@@ -231,12 +231,12 @@ namespace {
     ComponentRegistry::Register<AspectRatioFitter>("AspectRatioFitter", [](AspectRatioFitter& a, const nlohmann::json& f) {
         const std::string where = "AspectRatioFitter";
         auto mode = a.aspectMode();
-        Fields::ReadEnum(f, "aspectMode", mode,
+        Json::ReadEnum(f, "aspectMode", mode,
                          std::array<std::string_view, 5>{"None", "WidthControlsHeight", "HeightControlsWidth",
                                                          "FitInParent", "EnvelopeParent"},
                          where);
         a.setAspectMode(mode);
-        Fields::ReadInto<float>(f, "aspectRatio", a, &AspectRatioFitter::setAspectRatio, where);
+        Json::ReadInto<float>(f, "aspectRatio", a, &AspectRatioFitter::setAspectRatio, where);
     });
     return true;
 }();

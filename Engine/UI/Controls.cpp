@@ -2,13 +2,13 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "Engine/Json/RefJson.h"
+#include "Engine/Json/FieldJson.h"
 #include "Engine/Scene/ComponentRegistry.h"
+#include "Engine/Scene/RefJson.h"
 #include "Engine/UI/Button.h"
 #include "Engine/UI/CanvasGroup.h"
 #include "Engine/UI/InputField.h"
 #include "Engine/UI/Slider.h"
-#include "Engine/UI/UIJson.h"
 
 namespace Engine::UI {
 
@@ -94,10 +94,10 @@ void ReadSelectable(Selectable& s, const nlohmann::json& f, const std::string& w
     ComponentRegistry::Register<Slider>("Slider", [](Slider& s, const nlohmann::json& f) {
         const std::string where = "Slider";
         ReadSelectable(s, f, where);
-        Fields::ReadInto<float>(f, "minValue", s, &Slider::setMinValue, where);
-        Fields::ReadInto<float>(f, "maxValue", s, &Slider::setMaxValue, where);
-        Fields::ReadInto<bool>(f, "wholeNumbers", s, &Slider::setWholeNumbers, where);
-        Fields::ReadInto<float>(f, "value", s, &Slider::SetValueWithoutNotify, where);
+        Json::ReadInto<float>(f, "minValue", s, &Slider::setMinValue, where);
+        Json::ReadInto<float>(f, "maxValue", s, &Slider::setMaxValue, where);
+        Json::ReadInto<bool>(f, "wholeNumbers", s, &Slider::setWholeNumbers, where);
+        Json::ReadInto<float>(f, "value", s, &Slider::SetValueWithoutNotify, where);
     });
     ComponentRegistry::Register<InputField>("InputField", [](InputField& i, const nlohmann::json& f) {
         const std::string where = "InputField";
@@ -105,11 +105,11 @@ void ReadSelectable(Selectable& s, const nlohmann::json& f, const std::string& w
         Json::ReadField(f, "textComponent", i.textComponent, where);
         Json::ReadField(f, "placeholder", i.placeholder, where);
         Json::ReadField(f, "characterLimit", i.characterLimit, where);
-        Fields::ReadInto<std::string>(f, "text", i, &InputField::SetTextWithoutNotify, where);
+        Json::ReadInto<std::string>(f, "text", i, &InputField::SetTextWithoutNotify, where);
     });
     ComponentRegistry::Register<CanvasGroup>("CanvasGroup", [](CanvasGroup& g, const nlohmann::json& f) {
         const std::string where = "CanvasGroup";
-        Fields::ReadInto<float>(f, "alpha", g, &CanvasGroup::setAlpha, where);
+        Json::ReadInto<float>(f, "alpha", g, &CanvasGroup::setAlpha, where);
         Json::ReadField(f, "interactable", g.interactable, where);
         Json::ReadField(f, "blocksRaycasts", g.blocksRaycasts, where);
         Json::ReadField(f, "ignoreParentGroups", g.ignoreParentGroups, where);

@@ -2,12 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Engine/Json/FieldJson.h"
 #include "Engine/Json/MathJson.h"
 #include "Engine/Scene/ComponentRegistry.h"
 #include "Engine/UI/Canvas.h"
 #include "Engine/UI/Image.h"
 #include "Engine/UI/Text.h"
-#include "Engine/UI/UIJson.h"
 
 namespace Engine::UI {
 namespace {
@@ -30,7 +30,7 @@ void Graphic::setColor(Color value)
         SetVerticesDirty();
 }
 
-Canvas* Graphic::canvas() const { return FindCanvasAbove(gameObject()); }
+Ref<Canvas> Graphic::canvas() const { return FindCanvasAbove(gameObject()); }
 
 void Graphic::OnPopulateMesh(std::vector<UIVertex>& vertices) const
 {
@@ -139,7 +139,7 @@ namespace {
 
 void ReadGraphic(Graphic& g, const nlohmann::json& f, const std::string& where)
 {
-    Fields::ReadInto<Color>(f, "color", g, &Graphic::setColor, where);
+    Json::ReadInto<Color>(f, "color", g, &Graphic::setColor, where);
     Json::ReadField(f, "raycastTarget", g.raycastTarget, where);
 }
 
@@ -147,20 +147,20 @@ void ReadGraphic(Graphic& g, const nlohmann::json& f, const std::string& where)
     ComponentRegistry::Register<Image>("Image", [](Image& i, const nlohmann::json& f) {
         const std::string where = "Image";
         ReadGraphic(i, f, where);
-        Fields::ReadInto<std::shared_ptr<Sprite>>(f, "sprite", i, &Image::setSprite, where);
-        Fields::ReadEnum(f, "type", i.type, std::array<std::string_view, 4>{"Simple", "Sliced", "Tiled", "Filled"}, where);
+        Json::ReadInto<std::shared_ptr<Sprite>>(f, "sprite", i, &Image::setSprite, where);
+        Json::ReadEnum(f, "type", i.type, std::array<std::string_view, 4>{"Simple", "Sliced", "Tiled", "Filled"}, where);
         Json::ReadField(f, "preserveAspect", i.preserveAspect, where);
         Json::ReadField(f, "fillAmount", i.fillAmount, where);
     });
     ComponentRegistry::Register<RawImage>("RawImage", [](RawImage& i, const nlohmann::json& f) {
         const std::string where = "RawImage";
         ReadGraphic(i, f, where);
-        Fields::ReadInto<std::shared_ptr<Texture>>(f, "texture", i, &RawImage::setTexture, where);
+        Json::ReadInto<std::shared_ptr<Texture>>(f, "texture", i, &RawImage::setTexture, where);
     });
     ComponentRegistry::Register<UI::Text>("Text", [](Text& t, const nlohmann::json& f) {
         const std::string where = "Text";
         ReadGraphic(t, f, where);
-        Fields::ReadInto<std::string>(f, "text", t, &Text::setText, where);
+        Json::ReadInto<std::string>(f, "text", t, &Text::setText, where);
         if (auto it = f.find("font"); it != f.end()) {
             if (!it->is_string())
                 throw Json::JsonError("JSON " + where + ".font: expected a font family name");
@@ -169,13 +169,13 @@ void ReadGraphic(Graphic& g, const nlohmann::json& f, const std::string& where)
                 throw Json::JsonError("JSON " + where + ".font: no font family '" + it->get<std::string>() + "'");
             t.setFont(font);
         }
-        Fields::ReadInto<int>(f, "fontSize", t, &Text::setFontSize, where);
+        Json::ReadInto<int>(f, "fontSize", t, &Text::setFontSize, where);
         auto style = t.fontStyle();
-        Fields::ReadEnum(f, "fontStyle", style, std::array<std::string_view, 4>{"Normal", "Bold", "Italic", "BoldAndItalic"},
+        Json::ReadEnum(f, "fontStyle", style, std::array<std::string_view, 4>{"Normal", "Bold", "Italic", "BoldAndItalic"},
                          where);
         t.setFontStyle(style);
         auto alignment = t.alignment();
-        Fields::ReadEnum(f, "alignment", alignment, Fields::TextAnchorNames, where);
+        Json::ReadEnum(f, "alignment", alignment, TextAnchorNames, where);
         t.setAlignment(alignment);
         Json::ReadField(f, "supportRichText", t.supportRichText, where);
     });

@@ -30,7 +30,7 @@ public:
 
     RectTransform& rectTransform() const { return RectTransform::Of(gameObject()); }
     // The nearest canvas on the object or above it; none outside a canvas.
-    Canvas* canvas() const;
+    Ref<Canvas> canvas() const;
 
     // What the graphic would draw, in its local space: the four corners of its rectangle (lower
     // left, upper left, upper right, lower right) in its colour. What a renderer would be given.

@@ -8,7 +8,7 @@ void LayoutGroup::CalculateLayoutInputHorizontal()
     for (auto&& child : gameObject().children()) {
         if (!child || !child->activeInHierarchy())
             continue;
-        auto* rt = RectTransform::Find(*child);
+        auto rt = RectTransform::Find(*child);
         if (!rt)
             continue;
         bool ignored = false;

@@ -23,7 +23,7 @@ public:
     TextAnchor childAlignment = TextAnchor::UpperLeft;
 
     RectTransform& rectTransform() const { return RectTransform::Of(gameObject()); }
-    const std::vector<RectTransform*>& rectChildren() const { return rectChildren_; }
+    const std::vector<Ref<RectTransform>>& rectChildren() const { return rectChildren_; }
 
     void CalculateLayoutInputHorizontal() override;
     void CalculateLayoutInputVertical() override {}
@@ -34,7 +34,7 @@ public:
 
 protected:
     // Valid from the horizontal input pass until the layout changes.
-    std::vector<RectTransform*> rectChildren_;
+    std::vector<Ref<RectTransform>> rectChildren_;
 };
 
 } // namespace Engine::UI

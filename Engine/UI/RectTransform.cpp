@@ -8,7 +8,7 @@
 
 namespace Engine::UI {
 
-RectTransform* RectTransform::parentRect() const
+Ref<RectTransform> RectTransform::parentRect() const
 {
     auto p = parent();
     return p ? dynamic_cast<RectTransform*>(&*p) : nullptr;
@@ -16,7 +16,7 @@ RectTransform* RectTransform::parentRect() const
 
 Vector2 RectTransform::ParentSize() const
 {
-    const RectTransform* p = parentRect();
+    Ref<RectTransform> p = parentRect();
     return p ? p->rect().size() : Vector2{};
 }
 
@@ -28,7 +28,7 @@ Rect RectTransform::rect() const
 
 Vector2 RectTransform::AnchorReference() const
 {
-    const RectTransform* p = parentRect();
+    Ref<RectTransform> p = parentRect();
     if (!p)
         return {};
     Vector2 reference = anchorMin_ + Mul(anchorMax_ - anchorMin_, pivot_);
@@ -53,8 +53,8 @@ void RectTransform::CollectBelow(std::vector<std::pair<RectTransform*, Vector2>>
     for (auto&& child : gameObject().children()) {
         if (!child)
             continue;
-        if (auto* rt = Find(*child)) {
-            out.emplace_back(rt, rt->anchoredPosition());
+        if (auto rt = Find(*child)) {
+            out.emplace_back(rt.get(), rt->anchoredPosition());
             rt->CollectBelow(out);
         }
     }

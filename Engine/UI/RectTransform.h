@@ -27,7 +27,7 @@ public:
     // The object's rect transform, made in place of its plain transform when it has none.
     static RectTransform& Of(SceneObject& object) { return object.UseTransform<RectTransform>(); }
     // The object's rect transform; none when it has a plain one.
-    static RectTransform* Find(const SceneObject& object) { return dynamic_cast<RectTransform*>(&object.transform()); }
+    static Ref<RectTransform> Find(const SceneObject& object) { return dynamic_cast<RectTransform*>(&object.transform()); }
 
     Vector2 anchorMin() const { return anchorMin_; }
     Vector2 anchorMax() const { return anchorMax_; }
@@ -52,7 +52,7 @@ public:
     void SetSizeWithCurrentAnchors(Axis axis, float size);
 
     // The rect transform of the parent object; none when the parent has a plain one or there is none.
-    RectTransform* parentRect() const;
+    Ref<RectTransform> parentRect() const;
 
     static Vector2 Mul(Vector2 a, Vector2 b) { return {a.x * b.x, a.y * b.y}; }
 

@@ -6,10 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include "Engine/Core/Time.h"
-#include "Engine/Json/RefJson.h"
+#include "Engine/Json/FieldJson.h"
 #include "Engine/Scene/ComponentRegistry.h"
+#include "Engine/Scene/RefJson.h"
 #include "Engine/UI/RectTransformUtility.h"
-#include "Engine/UI/UIJson.h"
 
 namespace Engine::UI {
 
@@ -287,7 +287,7 @@ namespace {
         Json::ReadField(f, "viewport", s.viewport, where);
         Json::ReadField(f, "horizontal", s.horizontal, where);
         Json::ReadField(f, "vertical", s.vertical, where);
-        Fields::ReadEnum(f, "movementType", s.movementType,
+        Json::ReadEnum(f, "movementType", s.movementType,
                          std::array<std::string_view, 3>{"Unrestricted", "Elastic", "Clamped"}, where);
         Json::ReadField(f, "elasticity", s.elasticity, where);
         Json::ReadField(f, "inertia", s.inertia, where);

@@ -6,8 +6,8 @@
 // layer through SetPosition.
 #include <functional>
 
+#include "Engine/Math/Ease.h"
 #include "Engine/Scene/Component.h"
-#include "Engine/Tween/Ease.h"
 
 namespace Engine::UI {
 

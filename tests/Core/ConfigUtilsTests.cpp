@@ -56,6 +56,8 @@ struct Item {
 };
 
 struct Lang {
+    Lang() = default;
+    explicit Lang(std::string k) : key(std::move(k)) {}
     std::string key;
 };
 
@@ -190,4 +192,20 @@ TEST(ConfigUtilsTest, LangFieldsNeedTheHotFixCode)
     EXPECT_EQ(titled.Id, 1);
     EXPECT_FALSE(titled.Title);
     EXPECT_EQ(log.Texts(Engine::LogType::Error), std::vector<std::string>{"Not Editor"});
+
+    // With the hot-fix code's types the cell makes the class the resolver finds by full name.
+    Engine::Modules::TypeRegistry types;
+    std::vector<std::string> asked;
+    ConfigUtils::SetTypeResolver([&](std::string_view name) {
+        asked.emplace_back(name);
+        return types.Find("Hot.Lang");
+    });
+    EXPECT_THROW(ConfigUtils::ToObject<Titled>(row), std::invalid_argument);   // none yet
+    types.Type<Lang>("Hot.Lang").Constructor<std::string>();
+    Titled made = ConfigUtils::ToObject<Titled>(row);
+    ConfigUtils::SetTypeResolver({});
+    ASSERT_TRUE(made.Title);
+    EXPECT_EQ(made.Title->key, "title_key");
+    EXPECT_EQ(asked, (std::vector<std::string>{"ConfigTest.Lang", "ConfigTest.Lang"}));   // the field's full type name
+    EXPECT_THROW(ConfigUtils::ToObject<Titled>(row), std::invalid_argument);
 }

@@ -132,7 +132,7 @@ TEST_F(EventSystemTest, TextsAndNestedCanvasesAreHitByTheirOwnRaycaster)
     nested.AddComponent<Engine::UI::Canvas>();
     Box("InNested", {0, 0, 100, 100}, &nested);
     EXPECT_EQ(HitsAt({50, 50}), (Strings{"Label"})) << "the nested canvas has no raycaster";
-    nested.AddComponent<Engine::Input::GraphicRaycaster>();
+    nested.AddComponent<Engine::UI::GraphicRaycaster>();
     EXPECT_EQ(HitsAt({50, 50}), (Strings{"InNested", "Label"}));
 }
 

@@ -15,7 +15,6 @@
 #include "Engine/Device.h"
 #include "Engine/Input/EventHandlers.h"
 #include "Engine/Input/EventSystem.h"
-#include "Engine/Input/GraphicRaycaster.h"
 #include "Engine/Input/InputModule.h"
 #include "Engine/Input/InputSimulator.h"
 #include "Engine/Math/Rect.h"
@@ -24,6 +23,7 @@
 #include "Engine/Scene/SceneObject.h"
 #include "Engine/Tween/Tween.h"
 #include "Engine/UI/Canvas.h"
+#include "Engine/UI/GraphicRaycaster.h"
 #include "Engine/UI/Image.h"
 #include "Engine/UI/RectTransform.h"
 
@@ -138,7 +138,7 @@ public:
         auto& object = SceneObject::Create(name);
         auto& c = object.AddComponent<Engine::UI::Canvas>();
         c.sortingOrder = sortingOrder;
-        object.AddComponent<Engine::Input::GraphicRaycaster>();
+        object.AddComponent<Engine::UI::GraphicRaycaster>();
         c.UpdateCanvas();
         return c;
     }

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "Engine/Tween/Tween.h"
-#include "Engine/Tween/TweenShortcuts.h"
 #include "Engine/UI/Image.h"
+#include "Engine/UI/UITweenShortcuts.h"
 #include "UITestSupport.h"
 
 using namespace UITests;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "Engine/Tween/Ease.h"
+#include "Engine/Math/Ease.h"
 #include "Engine/UI/AspectRatioFitter.h"
 #include "Engine/UI/Image.h"
 #include "Engine/UI/Text.h"

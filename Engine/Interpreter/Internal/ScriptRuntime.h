@@ -8,7 +8,7 @@
 
 #include "Engine/Interpreter/Domain.h"
 
-namespace Engine::Interpreter::Detail {
+namespace Engine::Interpreter::Internal {
 
 inline constexpr const char* kNativeObject = "Engine.Interpreter.NativeObject";
 inline constexpr const char* kDelegate = "Engine.Interpreter.Delegate";
@@ -80,4 +80,4 @@ struct DomainAccess {
 // import, Delegate and class. Answers the registry reference of the class constructor.
 int InstallScriptFunctions(lua_State* L);
 
-} // namespace Engine::Interpreter::Detail
+} // namespace Engine::Interpreter::Internal

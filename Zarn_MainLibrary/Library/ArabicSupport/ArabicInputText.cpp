@@ -1,7 +1,7 @@
 #include "Zarn_MainLibrary/Library/ArabicSupport/ArabicInputText.h"
 
-#include "Engine/Json/RefJson.h"
 #include "Engine/Scene/ComponentRegistry.h"
+#include "Engine/Scene/RefJson.h"
 #include "Engine/Scene/SceneObject.h"
 #include "Engine/Text/ArabicShaper.h"
 #include "Engine/Text/Utf8.h"

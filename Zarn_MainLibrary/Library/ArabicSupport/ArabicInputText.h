@@ -7,9 +7,9 @@
 
 #include "Engine/Core/Connection.h"
 #include "Engine/Json/JsonMapper.h"
-#include "Engine/Json/RefJson.h"
 #include "Engine/Scene/Component.h"
 #include "Engine/Scene/Object.h"
+#include "Engine/Scene/RefJson.h"
 #include "Engine/UI/InputField.h"
 #include "Engine/UI/Text.h"
 

@@ -4,9 +4,9 @@
 // skipped). Setting IsPressed to true latches the pressed look until it is set to false again.
 #include "Engine/Input/EventHandlers.h"
 #include "Engine/Json/JsonMapper.h"
-#include "Engine/Json/RefJson.h"
 #include "Engine/Scene/Component.h"
 #include "Engine/Scene/Object.h"
+#include "Engine/Scene/RefJson.h"
 #include "Engine/UI/Image.h"
 
 class ButtonPress : public Engine::Component,

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Engine/Scene/ComponentRegistry.h"
-#include "Engine/Tween/TweenShortcuts.h"
+#include "Engine/UI/UITweenShortcuts.h"
 
 void ContryClick::Awake()
 {

@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "Engine/Json/RefJson.h"
 #include "Engine/Scene/ComponentRegistry.h"
+#include "Engine/Scene/RefJson.h"
 
 void ImageSpriteIndex::SetIndex(int index)
 {

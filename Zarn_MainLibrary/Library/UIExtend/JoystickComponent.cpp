@@ -7,10 +7,10 @@
 #include <string_view>
 #include <stdexcept>
 
+#include "Engine/Json/FieldJson.h"
 #include "Engine/Scene/ComponentRegistry.h"
-#include "Engine/Tween/TweenShortcuts.h"
 #include "Engine/UI/RectTransformUtility.h"
-#include "Engine/UI/UIJson.h"
+#include "Engine/UI/UITweenShortcuts.h"
 #include "Zarn_MainLibrary/Library/UIExtend/Internal/Callbacks.h"
 #include "Zarn_MainLibrary/Library/Utils/SceneObjectExtension.h"
 
@@ -68,7 +68,7 @@ void JoystickComponent::OnPointerDown(PointerEventData& eventData)
 {
     if (FixedPostion || eventData.button != InputButton::Left)
         return;
-    auto* parent = Engine::UI::RectTransform::Of(gameObject()).parentRect();
+    auto parent = Engine::UI::RectTransform::Of(gameObject()).parentRect();
     if (!parent)
         return;
     Vector2 local;
@@ -123,7 +123,7 @@ namespace {
     Engine::ComponentRegistry::Register<JoystickComponent>("JoystickComponent", [](JoystickComponent& j, const nlohmann::json& f) {
         const std::string where = "JoystickComponent";
         Engine::Json::ReadValue(f, j, where);
-        Engine::UI::Fields::ReadEnum(f, "movementType", j.movementType,
+        Engine::Json::ReadEnum(f, "movementType", j.movementType,
                                      std::array<std::string_view, 3>{"Unrestricted", "Elastic", "Clamped"}, where);
         Engine::Json::ReadField(f, "elasticity", j.elasticity, where);
     });

@@ -14,9 +14,9 @@
 
 #include "Engine/Input/EventHandlers.h"
 #include "Engine/Json/JsonMapper.h"
-#include "Engine/Json/RefJson.h"
 #include "Engine/Math/Math.h"
 #include "Engine/Scene/Object.h"
+#include "Engine/Scene/RefJson.h"
 #include "Engine/UI/CanvasGroup.h"
 #include "Engine/UI/Image.h"
 #include "Engine/UI/RectTransform.h"

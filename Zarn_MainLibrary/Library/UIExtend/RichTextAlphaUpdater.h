@@ -10,9 +10,9 @@
 
 #include "Engine/Core/Connection.h"
 #include "Engine/Json/JsonMapper.h"
-#include "Engine/Json/RefJson.h"
 #include "Engine/Scene/Component.h"
 #include "Engine/Scene/Object.h"
+#include "Engine/Scene/RefJson.h"
 #include "Engine/UI/Text.h"
 
 class RichTextAlphaUpdater : public Engine::Component {

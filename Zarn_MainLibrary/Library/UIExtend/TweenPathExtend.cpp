@@ -3,9 +3,9 @@
 #include <array>
 #include <string_view>
 
+#include "Engine/Json/FieldJson.h"
 #include "Engine/Scene/ComponentRegistry.h"
 #include "Engine/Scene/SceneObject.h"
-#include "Engine/UI/UIJson.h"
 
 void TweenPathExtend::Awake()
 {
@@ -72,7 +72,7 @@ namespace {
     Engine::ComponentRegistry::Register<TweenPathExtend>("TweenPathExtend", [](TweenPathExtend& t, const nlohmann::json& f) {
         const std::string where = "TweenPathExtend";
         Engine::Json::ReadField(f, "Speed", t.Speed, where);
-        Engine::UI::Fields::ReadEnum(f, "loopType", t.loopType,
+        Engine::Json::ReadEnum(f, "loopType", t.loopType,
                                      std::array<std::string_view, 3>{"Restart", "Yoyo", "Incremental"}, where);
         Engine::Json::ReadField(f, "YoyoRotationChildFirst", t.YoyoRotationChildFirst, where);
         Engine::Json::ReadField(f, "IdleTime", t.IdleTime, where);

@@ -1,9 +1,9 @@
 #include "Zarn_MainLibrary/Library/UIExtend/UICircleLayoutGroup.h"
 
+#include "Engine/Json/FieldJson.h"
 #include "Engine/Json/JsonMapper.h"
 #include "Engine/Math/Math.h"
 #include "Engine/Scene/ComponentRegistry.h"
-#include "Engine/UI/UIJson.h"
 
 using Engine::UI::TextAnchor;
 
@@ -26,7 +26,7 @@ void UICircleLayoutGroup::CalculateLayoutInputVertical()
         }
     }
     // Positions are taken from the group's centre.
-    for (auto* child : rectChildren_) {
+    for (auto& child : rectChildren_) {
         child->setAnchorMin({0.5f, 0.5f});
         child->setAnchorMax({0.5f, 0.5f});
     }
@@ -41,7 +41,7 @@ namespace {
         Engine::Json::ReadField(f, "m_Sapce", g.m_Sapce, where);
         Engine::Json::ReadField(f, "m_StartAxis", g.m_StartAxis, where);
         Engine::Json::ReadField(f, "m_RotateChild", g.m_RotateChild, where);
-        Engine::UI::Fields::ReadEnum(f, "childAlignment", g.childAlignment, Engine::UI::Fields::TextAnchorNames, where);
+        Engine::Json::ReadEnum(f, "childAlignment", g.childAlignment, Engine::UI::TextAnchorNames, where);
     });
     return true;
 }();

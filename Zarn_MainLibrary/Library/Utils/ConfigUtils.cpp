@@ -5,7 +5,6 @@
 
 #include <fmt/format.h>
 
-#include "Zarn_MainLibrary/Library/Manager/ILRMgr/ILRMgr.h"
 #include "Zarn_MainLibrary/Library/Utils/CLog.h"
 
 namespace Zarn {
@@ -111,9 +110,8 @@ FieldValue ConfigUtils::ReadCell(const ObjectFieldMetadata& field, std::string_v
             CLog::Error("Not Editor");
             return {};
         }
-        const TypeInfo* lang = nullptr;
-        if (auto host = ILRMgr::I)
-            lang = host->GetAssemblyType(field.TypeName);
+        TypeResolver resolve = typeResolver_;
+        const TypeInfo* lang = resolve ? resolve(field.TypeName) : nullptr;
         if (!lang)
             throw std::invalid_argument("ConfigUtils: the hot-fix code has no type " + field.TypeName);
         const Engine::Modules::Value key[] = {Engine::Modules::Value(std::string(cell))};
@@ -147,8 +145,8 @@ std::vector<std::vector<int32_t>> ConfigUtils::GetListArray(std::string_view str
     std::vector<std::vector<int32_t>> list;
     if (str.empty())
         return list;
-    list.reserve(detail::CountParts(str, split_default));
-    detail::ForEachPart(str, split_default, [&](std::string_view item) { list.push_back(GetArray<int32_t>(item, split_item)); });
+    list.reserve(Internal::CountParts(str, split_default));
+    Internal::ForEachPart(str, split_default, [&](std::string_view item) { list.push_back(GetArray<int32_t>(item, split_item)); });
     return list;
 }
 
@@ -157,7 +155,7 @@ std::vector<std::vector<std::vector<int32_t>>> ConfigUtils::GetListListArray(std
     std::vector<std::vector<std::vector<int32_t>>> lists;
     if (str.empty())
         return lists;
-    detail::ForEachPart(str, split_item_multi, [&](std::string_view group) { lists.push_back(GetListArray(group)); });
+    Internal::ForEachPart(str, split_item_multi, [&](std::string_view group) { lists.push_back(GetListArray(group)); });
     return lists;
 }
 

@@ -7,6 +7,7 @@
 // std::out_of_range, a cell that does not read throws FormatError or std::overflow_error, and
 // no record is returned.
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <span>
@@ -88,6 +89,11 @@ public:
     // A hot-fix record type (from ILRMgr.GetAssemblyType); none throws std::invalid_argument.
     static Engine::Modules::Instance ToObject(const Engine::Modules::TypeInfo* type, Row args);
 
+    // The hot-fix type of a full name, or none: how a Lang field finds the class it makes from
+    // its cell. The hot-fix host sets it; without one, a Lang cell does not read.
+    using TypeResolver = std::function<const Engine::Modules::TypeInfo*(std::string_view fullName)>;
+    static void SetTypeResolver(TypeResolver resolver) { typeResolver_ = std::move(resolver); }
+
     template <class T>
     static T GetValue(std::string_view str);
     static int32_t GetValue_int(std::string_view str) { return GetValue<int32_t>(str); }
@@ -152,6 +158,7 @@ private:
     static size_t ScriptRecordTypeCount();
 
     static inline std::weak_ptr<Engine::Interpreter::Domain> appDomain;
+    static inline TypeResolver typeResolver_;
     static Engine::Modules::FieldValue ReadCell(const ObjectFieldMetadata& field, std::string_view cell, bool isEditor);
 };
 
@@ -175,7 +182,7 @@ T ConfigUtils::GetValue(std::string_view str)
         static_assert(sizeof(T) == 0, "no text conversion to this type");
 }
 
-namespace detail {
+namespace Internal {
 
 // Calls `part` with each part of a non-empty text between separators, empty parts too.
 template <class F>
@@ -200,7 +207,7 @@ inline size_t CountParts(std::string_view str, char separator)
     return parts;
 }
 
-} // namespace detail
+} // namespace Internal
 
 template <class T>
 std::vector<T> ConfigUtils::GetArray(std::string_view str, char separator)
@@ -208,8 +215,8 @@ std::vector<T> ConfigUtils::GetArray(std::string_view str, char separator)
     std::vector<T> out;
     if (str.empty())
         return out;
-    out.reserve(detail::CountParts(str, separator));
-    detail::ForEachPart(str, separator, [&](std::string_view part) { out.push_back(GetValue<T>(part)); });
+    out.reserve(Internal::CountParts(str, separator));
+    Internal::ForEachPart(str, separator, [&](std::string_view part) { out.push_back(GetValue<T>(part)); });
     return out;
 }
 

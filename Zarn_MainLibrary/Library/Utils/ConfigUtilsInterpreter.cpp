@@ -81,7 +81,7 @@ const NativeType& ConfigUtils::InterpreterType()
                      })
             .Custom("ToObject", 2, true,
                     [](NativeCall& call) -> int {
-                        Detail::CheckArgumentCount(call, 2);
+                        Engine::Interpreter::Internal::CheckArgumentCount(call, 2);
                         const Type* type = StackTraits<const Type*>::Read(call.L, call.first);
                         auto cells = StackTraits<std::optional<std::vector<std::string>>>::Read(call.L, call.first + 1);
                         StackTraits<ScriptObject>::Push(call.L, ConfigUtils::ToScriptObject(type, cells.value_or(std::vector<std::string>())));

@@ -3,11 +3,11 @@
 // animators, the idle and running shadows, the running dust and the horse's renderer, all set
 // in the template.
 #include "Engine/Json/JsonMapper.h"
-#include "Engine/Json/RefJson.h"
 #include "Engine/Render/Animator.h"
 #include "Engine/Render/Renderer.h"
 #include "Engine/Scene/Component.h"
 #include "Engine/Scene/Object.h"
+#include "Engine/Scene/RefJson.h"
 #include "Engine/Scene/SceneObject.h"
 
 class HorseModelComplate : public Engine::Component {

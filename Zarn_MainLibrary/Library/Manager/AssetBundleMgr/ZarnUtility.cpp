@@ -1,9 +1,17 @@
 #include "Zarn_MainLibrary/Library/Manager/AssetBundleMgr/ZarnUtility.h"
 
 #include "Engine/Platform/Application.h"
+#include "Zarn_MainLibrary/Settings.h"
 
 using Engine::Application;
 using Engine::RuntimePlatform;
+
+namespace {
+
+// Settings.PlatformName is this platform folder name.
+[[maybe_unused]] const bool platformNameSourceSet = (Zarn::Settings::SetPlatformNameSource(&ZarnUtility::Platform), true);
+
+} // namespace
 
 std::string ZarnUtility::Platform() { return GetPlatform(Application::platform()); }
 

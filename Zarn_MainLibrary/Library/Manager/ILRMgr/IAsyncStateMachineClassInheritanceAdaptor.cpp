@@ -27,17 +27,17 @@ Adaptor::IAsyncStateMachineAdaptor(Domain& appdomain, ScriptObject instance)
 
 void Adaptor::MoveNext()
 {
-    if (!mMoveNextMethod)
-        mMoveNextMethod = instance->Type().GetMethod("MoveNext", 0);
-    LiveDomain(appDomain)->Invoke(mMoveNextMethod.get(), instance, {});
+    if (!moveNextMethod_)
+        moveNextMethod_ = instance->Type().GetMethod("MoveNext", 0);
+    LiveDomain(appDomain)->Invoke(moveNextMethod_.get(), instance, {});
 }
 
 void Adaptor::SetStateMachine(Engine::IAsyncStateMachine& stateMachine)
 {
-    if (!mSetStateMachineMethod)
-        mSetStateMachineMethod = instance->Type().GetMethod("SetStateMachine");
+    if (!setStateMachineMethod_)
+        setStateMachineMethod_ = instance->Type().GetMethod("SetStateMachine");
     std::array<std::any, 1> param{std::any(&stateMachine)};
-    LiveDomain(appDomain)->Invoke(mSetStateMachineMethod.get(), instance, param);
+    LiveDomain(appDomain)->Invoke(setStateMachineMethod_.get(), instance, param);
 }
 
 std::string Adaptor::ToString() const { return AdaptorText(instance); }

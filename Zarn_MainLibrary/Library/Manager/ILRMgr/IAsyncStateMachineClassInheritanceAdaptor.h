@@ -30,8 +30,8 @@ public:
     private:
         Engine::Interpreter::ScriptObject instance;
         std::weak_ptr<Engine::Interpreter::Domain> appDomain;
-        std::shared_ptr<const Engine::Interpreter::Method> mMoveNextMethod;
-        std::shared_ptr<const Engine::Interpreter::Method> mSetStateMachineMethod;
+        std::shared_ptr<const Engine::Interpreter::Method> moveNextMethod_;
+        std::shared_ptr<const Engine::Interpreter::Method> setStateMachineMethod_;
     };
 
     const Engine::Interpreter::NativeType& BaseType() const override;

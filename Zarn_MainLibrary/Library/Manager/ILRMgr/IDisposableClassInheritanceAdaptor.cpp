@@ -25,9 +25,9 @@ Adaptor::IDisposableAdaptor(Domain& appdomain, ScriptObject instance)
 
 void Adaptor::Dispose()
 {
-    if (!mDisposeMethod)
-        mDisposeMethod = instance->Type().GetMethod("Dispose");
-    LiveDomain(appDomain)->Invoke(mDisposeMethod.get(), instance, param0);
+    if (!disposeMethod_)
+        disposeMethod_ = instance->Type().GetMethod("Dispose");
+    LiveDomain(appDomain)->Invoke(disposeMethod_.get(), instance, param0);
 }
 
 std::string Adaptor::ToString() const { return AdaptorText(instance); }

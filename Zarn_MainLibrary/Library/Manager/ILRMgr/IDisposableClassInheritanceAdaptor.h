@@ -28,7 +28,7 @@ public:
     private:
         Engine::Interpreter::ScriptObject instance;
         std::weak_ptr<Engine::Interpreter::Domain> appDomain;
-        std::shared_ptr<const Engine::Interpreter::Method> mDisposeMethod;
+        std::shared_ptr<const Engine::Interpreter::Method> disposeMethod_;
         const std::vector<std::any> param0;
     };
 

@@ -13,6 +13,7 @@
 #include "Engine/Text/Format.h"
 #include "Zarn_MainLibrary/Library/Manager/AssetBundleMgr/AssetbundleMgr.h"
 #include "Zarn_MainLibrary/Library/Utils/CLog.h"
+#include "Zarn_MainLibrary/Library/Utils/ConfigUtils.h"
 #include "Zarn_MainLibrary/Library/Utils/ContentKeys.h"
 #include "Zarn_MainLibrary/Library/Utils/MD5Utils.h"
 #include "Zarn_MainLibrary/Library/WXExtend/PlayerPrefsUtils.h"
@@ -39,7 +40,15 @@ std::string WithoutLastExtension(const std::string& entry)
 
 } // namespace
 
-ILRMgr::ILRMgr() : HotFixClass("ZarnHot.ILRMainCall"), HotFixMainClass("ZarnHot.Main") {}
+ILRMgr::ILRMgr() : HotFixClass("ZarnHot.ILRMainCall"), HotFixMainClass("ZarnHot.Main")
+{
+    // The Lang cells of configuration rows are made by the hot-fix code's types, found through
+    // the host that is current when a row is read.
+    ConfigUtils::SetTypeResolver([](std::string_view typeName) -> const Type* {
+        auto host = I;
+        return host ? host->GetAssemblyType(typeName) : nullptr;
+    });
+}
 
 CTask<> ILRMgr::Initialize() { co_await loadHotFixAssembly(); }
 

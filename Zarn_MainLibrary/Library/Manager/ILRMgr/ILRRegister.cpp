@@ -1,6 +1,7 @@
 #include "Zarn_MainLibrary/Library/Manager/ILRMgr/ILRRegister.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,7 +16,6 @@
 #include "Zarn_MainLibrary/Library/Manager/ILRMgr/Adapt_IMessage.h"
 #include "Zarn_MainLibrary/Library/Manager/ILRMgr/IAsyncStateMachineClassInheritanceAdaptor.h"
 #include "Zarn_MainLibrary/Library/Manager/ILRMgr/IDisposableClassInheritanceAdaptor.h"
-#include "Zarn_MainLibrary/Library/UIExtend/EventListener.h"
 #include "Zarn_MainLibrary/Library/Utils/CLog.h"
 
 namespace Zarn {
@@ -28,6 +28,10 @@ namespace {
 using MessageAdaptor = std::shared_ptr<google::protobuf::Adapt_IMessage::Adaptor>;
 using IntPair = std::pair<int32_t, int32_t>;
 using IntObjectPair = std::pair<int32_t, ScriptObject>;
+// The callback fields of the pointer-event listener that the hot-fix code assigns
+// (EventListener.PointerDataDelegate and EventListener.AxisDataDelegate).
+using PointerDataDelegate = std::function<void(Input::PointerEventData&)>;
+using AxisDataDelegate = std::function<void(Input::AxisEventData&)>;
 using Input::AxisEventData;
 using Input::BaseEventData;
 using Input::PointerEventData;
@@ -65,8 +69,8 @@ struct Convertors {
     std::shared_ptr<const DelegateConvertor> uiActionInt = ConvertTo<UIAction<int32_t>>::Make();
     std::shared_ptr<const DelegateConvertor> uiActionBool = ConvertTo<UIAction<bool>>::Make();
     std::shared_ptr<const DelegateConvertor> uiActionBaseData = ConvertTo<UIAction<BaseEventData&>>::Make();
-    std::shared_ptr<const DelegateConvertor> pointerData = ConvertTo<EventListener::PointerDataDelegate>::Make();
-    std::shared_ptr<const DelegateConvertor> axisData = ConvertTo<EventListener::AxisDataDelegate>::Make();
+    std::shared_ptr<const DelegateConvertor> pointerData = ConvertTo<PointerDataDelegate>::Make();
+    std::shared_ptr<const DelegateConvertor> axisData = ConvertTo<AxisDataDelegate>::Make();
     std::shared_ptr<const DelegateConvertor> tweenCallback = ConvertTo<TweenCallback<>>::Make();
     std::shared_ptr<const DelegateConvertor> objectPredicate = ConvertTo<Predicate<ScriptObject>>::Make();
     std::shared_ptr<const DelegateConvertor> uiActionVector2 = ConvertTo<UIAction<Vector2>>::Make();
@@ -138,8 +142,8 @@ void ILRRegister::InitInterpreter(Domain& appdomain)
     appdomain.RegisterDelegateConvertor<UIAction<int32_t>>(c.uiActionInt);
     appdomain.RegisterDelegateConvertor<UIAction<bool>>(c.uiActionBool);
     appdomain.RegisterDelegateConvertor<UIAction<BaseEventData&>>(c.uiActionBaseData);
-    appdomain.RegisterDelegateConvertor<EventListener::PointerDataDelegate>(c.pointerData);
-    appdomain.RegisterDelegateConvertor<EventListener::AxisDataDelegate>(c.axisData);
+    appdomain.RegisterDelegateConvertor<PointerDataDelegate>(c.pointerData);
+    appdomain.RegisterDelegateConvertor<AxisDataDelegate>(c.axisData);
     appdomain.RegisterDelegateConvertor<TweenCallback<>>(c.tweenCallback);
     appdomain.RegisterDelegateConvertor<Predicate<ScriptObject>>(c.objectPredicate);
     appdomain.RegisterDelegateConvertor<UIAction<Vector2>>(c.uiActionVector2);

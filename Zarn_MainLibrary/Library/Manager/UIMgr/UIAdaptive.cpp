@@ -1,7 +1,7 @@
 #include "Zarn_MainLibrary/Library/Manager/UIMgr/UIAdaptive.h"
 
+#include "Engine/Json/FieldJson.h"
 #include "Engine/Scene/ComponentRegistry.h"
-#include "Engine/UI/UIJson.h"
 #include "Zarn_MainLibrary/Library/Manager/UIMgr/CanvasAdaptive.h"
 #include "Zarn_MainLibrary/Library/Manager/UIMgr/UIMgr.h"
 #include "Zarn_MainLibrary/Settings.h"
@@ -59,7 +59,7 @@ namespace {
 
 [[maybe_unused]] const bool registered = [] {
     Engine::ComponentRegistry::Register<UIAdaptive>("UIAdaptive", [](UIAdaptive& a, const nlohmann::json& f) {
-        Engine::UI::Fields::ReadEnum(f, "AdaptiveType", a.AdaptiveType,
+        Engine::Json::ReadEnum(f, "AdaptiveType", a.AdaptiveType,
             std::array<std::string_view, 7>{"None", "FullBackground", "Top", "Botton", "Left", "Right", "Center"},
             "UIAdaptive");
     });

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "Engine/Tween/TweenShortcuts.h"
 #include "Engine/UI/Graphic.h"
+#include "Engine/UI/UITweenShortcuts.h"
 #include "Zarn_MainLibrary/Library/Manager/AssetBundleMgr/AssetbundleMgr.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineBase.h"
 #include "Zarn_MainLibrary/Library/Manager/UIMgr/CanvasAdaptive.h"
@@ -19,7 +19,7 @@ using Engine::UI::RectTransform;
 // The screen templates come from content: one whose root is no UI element is refused.
 RectTransform& RectOf(Engine::SceneObject& instance, const std::string& location)
 {
-    auto* rt = RectTransform::Find(instance);
+    auto rt = RectTransform::Find(instance);
     if (!rt) {
         Engine::SceneObject::Destroy(&instance);
         throw std::runtime_error(location + ": the template's root is not a UI element (no RectTransform)");

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Engine/Platform/Application.h"
-#include "Engine/Tween/TweenShortcuts.h"
+#include "Engine/UI/UITweenShortcuts.h"
 #include "Zarn_MainLibrary/Library/Manager/VersionCheckMgr/VerCheckLang.h"
 #include "Zarn_MainLibrary/Library/Manager/VersionCheckMgr/VersionCheckMgr.h"
 

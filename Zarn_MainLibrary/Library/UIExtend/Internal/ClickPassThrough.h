@@ -18,7 +18,7 @@ public:
     static std::vector<Engine::Input::RaycastResult> HitsUnder(Engine::Input::PointerEventData& eventData)
     {
         std::vector<Engine::Input::RaycastResult> hits;
-        if (auto* system = Engine::Input::EventSystem::current())
+        if (auto system = Engine::Input::EventSystem::current())
             system->RaycastAll(eventData, hits);
         return hits;
     }

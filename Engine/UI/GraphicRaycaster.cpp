@@ -1,4 +1,4 @@
-#include "Engine/Input/GraphicRaycaster.h"
+#include "Engine/UI/GraphicRaycaster.h"
 
 #include "Engine/Scene/ComponentRegistry.h"
 #include "Engine/UI/Canvas.h"
@@ -6,11 +6,13 @@
 #include "Engine/UI/Graphic.h"
 #include "Engine/UI/RectTransformUtility.h"
 
-namespace Engine::Input {
+namespace Engine::UI {
 namespace {
 
-using UI::Canvas;
-using UI::Graphic;
+using Input::IRaycastFilter;
+using Input::PointerEventData;
+using Input::RaycastResult;
+using Input::Raycaster;
 
 // The filters and canvas groups on the graphic's object and above it, up to its root canvas.
 bool PassesFilters(const Graphic& graphic, const Canvas& root, Vector2 screenPoint, const Camera* camera)
@@ -20,7 +22,7 @@ bool PassesFilters(const Graphic& graphic, const Canvas& root, Vector2 screenPoi
         for (auto& c : o->GetComponents<Component>()) {
             if (!c->isActiveAndEnabled())
                 continue;
-            if (auto* group = dynamic_cast<UI::CanvasGroup*>(c.get())) {
+            if (auto* group = dynamic_cast<CanvasGroup*>(c.get())) {
                 if (!groupsCount)
                     continue;
                 if (!group->blocksRaycasts)
@@ -43,7 +45,7 @@ bool PassesFilters(const Graphic& graphic, const Canvas& root, Vector2 screenPoi
 Ref<Camera> GraphicRaycaster::eventCamera() const
 {
     auto canvas = GetComponent<Canvas>();
-    if (!canvas || canvas->rootCanvas().renderMode != UI::RenderMode::ScreenSpaceCamera)
+    if (!canvas || canvas->rootCanvas().renderMode != RenderMode::ScreenSpaceCamera)
         return {};
     return canvas->rootCanvas().worldCamera;
 }
@@ -54,7 +56,7 @@ void GraphicRaycaster::Raycast(PointerEventData& eventData, std::vector<RaycastR
     if (!canvas)
         return;
     Canvas& root = canvas->rootCanvas();
-    if (root.renderMode == UI::RenderMode::WorldSpace)
+    if (root.renderMode == RenderMode::WorldSpace)
         return;
     Ref<Camera> camera = eventCamera();
     const Vector2 point = eventData.position;
@@ -65,7 +67,7 @@ void GraphicRaycaster::Raycast(PointerEventData& eventData, std::vector<RaycastR
         ++depth;
         if (!graphic->raycastTarget || graphic->canvas() != canvas.get())
             continue;
-        if (!UI::RectTransformUtility::RectangleContainsScreenPoint(graphic->rectTransform(), point))
+        if (!RectTransformUtility::RectangleContainsScreenPoint(graphic->rectTransform(), point))
             continue;
         if (!PassesFilters(*graphic, root, point, camera.get()))
             continue;
@@ -82,4 +84,4 @@ void GraphicRaycaster::Raycast(PointerEventData& eventData, std::vector<RaycastR
 
 ZARN_REGISTER_COMPONENT(GraphicRaycaster, "GraphicRaycaster");
 
-} // namespace Engine::Input
+} // namespace Engine::UI

@@ -1,5 +1,5 @@
 #pragma once
-// Reading the UI components' template fields: enumerations by name (or by number), and
+// Reading the template fields of components: enumerations by name (or by number), and
 // properties that are set through a setter.
 #include <array>
 #include <nlohmann/json.hpp>
@@ -8,7 +8,7 @@
 
 #include "Engine/Json/JsonMapper.h"
 
-namespace Engine::UI::Fields {
+namespace Engine::Json {
 
 // An enumeration whose values are 0, 1, ... in the order of the names.
 template <class E, size_t N>
@@ -20,21 +20,21 @@ void ReadEnum(const nlohmann::json& fields, const char* key, E& out, const std::
         return;
     if (it->is_number_integer()) {
         int v = -1;
-        Json::ReadValue(*it, v, where + "." + key);
+        ReadValue(*it, v, where + "." + key);
         if (v < 0 || static_cast<size_t>(v) >= N)
-            throw Json::JsonError("JSON " + where + "." + key + ": " + std::to_string(v) + " is out of range");
+            throw JsonError("JSON " + where + "." + key + ": " + std::to_string(v) + " is out of range");
         out = static_cast<E>(v);
         return;
     }
     if (!it->is_string())
-        throw Json::JsonError("JSON " + where + "." + key + ": expected a name or a number");
+        throw JsonError("JSON " + where + "." + key + ": expected a name or a number");
     const auto& name = it->get_ref<const std::string&>();
     for (size_t i = 0; i < N; ++i)
         if (names[i] == name) {
             out = static_cast<E>(i);
             return;
         }
-    throw Json::JsonError("JSON " + where + "." + key + ": '" + name + "' is not one of its names");
+    throw JsonError("JSON " + where + "." + key + ": '" + name + "' is not one of its names");
 }
 
 // A value read and handed to a setter (a property that must notify or re-check).
@@ -45,12 +45,8 @@ void ReadInto(const nlohmann::json& fields, const char* key, Target& target, Set
     if (it == fields.end())
         return;
     V value{};
-    Json::ReadValue(*it, value, where + "." + key);
+    ReadValue(*it, value, where + "." + key);
     (target.*setter)(std::move(value));
 }
 
-inline constexpr std::array<std::string_view, 9> TextAnchorNames{
-    "UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter",
-    "MiddleRight", "LowerLeft", "LowerCenter", "LowerRight"};
-
-} // namespace Engine::UI::Fields
+} // namespace Engine::Json

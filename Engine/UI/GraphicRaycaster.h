@@ -13,13 +13,13 @@
 
 #include "Engine/Input/Raycaster.h"
 
-namespace Engine::Input {
+namespace Engine::UI {
 
-class GraphicRaycaster : public Raycaster {
+class GraphicRaycaster : public Input::Raycaster {
 public:
-    void Raycast(PointerEventData& eventData, std::vector<RaycastResult>& results) override;
+    void Raycast(Input::PointerEventData& eventData, std::vector<Input::RaycastResult>& results) override;
     // The camera of a canvas drawn by a camera; none for one drawn over the screen.
     Ref<Camera> eventCamera() const override;
 };
 
-} // namespace Engine::Input
+} // namespace Engine::UI
