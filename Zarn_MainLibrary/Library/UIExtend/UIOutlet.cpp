@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Engine/Json/JsonMapper.h"
-#include "Engine/Json/RefJson.h"
+#include "Engine/Scene/RefJson.h"
 #include "Engine/Scene/ComponentRegistry.h"
 
 // Beside the record (not in a nameless namespace), so that the mapper finds it for the list.
