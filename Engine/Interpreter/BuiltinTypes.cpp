@@ -93,10 +93,10 @@ const bool registered = [] {
         .Method("WriteInt32", &WriteInt32)
         .Method("WriteBool", &WriteBool)
         .Method("WriteString", &WriteString)
-        .Static("ComputeTagSize", &ComputeTagSize)
-        .Static("ComputeInt32Size", &ComputeInt32Size)
-        .Static("ComputeBoolSize", &ComputeBoolSize)
-        .Static("ComputeStringSize", &ComputeStringSize)
+        .Method("ComputeTagSize", &ComputeTagSize)
+        .Method("ComputeInt32Size", &ComputeInt32Size)
+        .Method("ComputeBoolSize", &ComputeBoolSize)
+        .Method("ComputeStringSize", &ComputeStringSize)
         .Register();
 
     using namespace Input;
@@ -108,19 +108,19 @@ const bool registered = [] {
     NativeTypeBuilder<PointerEventData>("Engine.Input.PointerEventData")
         .Base<BaseEventData>()
         .Field("pointerId", &PointerEventData::pointerId)
-        .Field("position", &PointerEventData::position)
-        .Field("delta", &PointerEventData::delta)
-        .Field("pressPosition", &PointerEventData::pressPosition)
-        .Field("scrollDelta", &PointerEventData::scrollDelta)
-        .Field("button", &PointerEventData::button)
+        .Field("position", &PointerEventData::position, "Engine.Vector2")
+        .Field("delta", &PointerEventData::delta, "Engine.Vector2")
+        .Field("pressPosition", &PointerEventData::pressPosition, "Engine.Vector2")
+        .Field("scrollDelta", &PointerEventData::scrollDelta, "Engine.Vector2")
+        .Field("button", &PointerEventData::button, "Engine.Input.InputButton")
         .Field("clickCount", &PointerEventData::clickCount)
         .Field("eligibleForClick", &PointerEventData::eligibleForClick)
         .Field("dragging", &PointerEventData::dragging)
         .Register();
     NativeTypeBuilder<AxisEventData>("Engine.Input.AxisEventData")
         .Base<BaseEventData>()
-        .Field("moveVector", &AxisEventData::moveVector)
-        .Field("moveDir", &AxisEventData::moveDir)
+        .Field("moveVector", &AxisEventData::moveVector, "Engine.Vector2")
+        .Field("moveDir", &AxisEventData::moveDir, "Engine.Input.MoveDirection")
         .Register();
 
     NativeTypeBuilder<IAsyncResult>("Engine.IAsyncResult")
@@ -131,10 +131,10 @@ const bool registered = [] {
         .Register();
     using Net::SocketAsyncEventArgs;
     NativeTypeBuilder<SocketAsyncEventArgs>("Engine.Net.SocketAsyncEventArgs")
-        .Field("socketError", &SocketAsyncEventArgs::socketError)
+        .Field("socketError", &SocketAsyncEventArgs::socketError, "Engine.Net.SocketError")
         .Field("bytesTransferred", &SocketAsyncEventArgs::bytesTransferred)
         .Field("buffer", &SocketAsyncEventArgs::buffer)
-        .Field("userToken", &SocketAsyncEventArgs::userToken)
+        .Field("userToken", &SocketAsyncEventArgs::userToken, "Object")
         .Register();
     return true;
 }();

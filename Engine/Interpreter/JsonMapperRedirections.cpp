@@ -10,14 +10,17 @@ namespace {
 // The compiled mapper's face to script code.
 struct JsonMapper {};
 
+// ToObject<T> of script code without the mapper's redirection.
+ScriptObject RefuseScriptRecords(std::string_view)
+{
+    throw Modules::ModuleError("the compiled mapper maps compiled records only");
+}
+
 const NativeType& MapperType()
 {
     static const NativeType& type =
         NativeTypeBuilder<JsonMapper>("Engine.Json.JsonMapper")
-            .Generic("ToObject", 1,
-                     [](NativeCall& call) -> int {
-                         throw InterpreterError(call.method.FullName() + ": the compiled mapper maps compiled records only");
-                     })
+            .Generic("ToObject", &RefuseScriptRecords)
             .Register();
     return type;
 }

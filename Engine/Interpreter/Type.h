@@ -1,8 +1,11 @@
 #pragma once
 // What the domain knows of types and methods. A type is interpreted (a script class, see
 // ScriptClass.h) or compiled (a NativeType: a C++ class offered to script code under a full
-// name, with the methods script code may call). Compiled types register once per process in
-// NativeTypes, the domain's view of what the compiled side has; a domain sees all of them.
+// name, with the methods script code may call). A compiled type is script code's view of the
+// type's one description (Modules::TypeInfo, built with NativeTypeBuilder): its methods and
+// fields call through the description, their values crossing the stack by their kinds.
+// Compiled types register once per process in NativeTypes, the domain's view of what the
+// compiled side has; a domain sees all of them.
 #include <any>
 #include <functional>
 #include <memory>
@@ -14,6 +17,10 @@
 #include <vector>
 
 struct lua_State;
+
+namespace Engine::Modules {
+struct TypeInfo;
+}
 
 namespace Engine::Interpreter {
 
@@ -80,8 +87,8 @@ public:
     int Invoke(NativeCall& call) const { return invoke_(call); }
 
 private:
-    template <class T>
-    friend class NativeTypeBuilder;
+    friend class NativeType;
+    friend class NativeTypes;
 
     const NativeType& owner_;
     std::string name_;
@@ -96,6 +103,18 @@ private:
 
 class NativeType final : public Type {
 public:
+    // What only the C++ class itself can tell: the forms of a pointer to it, how it makes an
+    // object of itself, and whether an object is an adaptor.
+    struct Compiled {
+        const std::type_info* pointerType = nullptr;
+        void* (*pointerFromAny)(const std::any&) = nullptr;
+        std::any (*pointerToAny)(void*) = nullptr;
+        AdaptorObject* (*asAdaptor)(void*) = nullptr;
+        std::function<std::any()> construct;
+    };
+    // Script code's view of the description; its base types are registered already.
+    NativeType(const Modules::TypeInfo& description, Compiled compiled);
+    // A type without a description (the root).
     NativeType(std::string fullName, const std::type_info& cppType);
 
     const std::string& FullName() const override { return fullName_; }
@@ -123,8 +142,7 @@ public:
     std::any PointerToAny(void* object) const { return pointerToAny_(object); }
 
 private:
-    template <class T>
-    friend class NativeTypeBuilder;
+    friend class NativeTypes;
 
     std::string fullName_;
     const std::type_info& cppType_;

@@ -204,7 +204,7 @@ T ToObject(std::string_view text)
     return out;
 }
 
-namespace detail {
+namespace Internal {
 template <class T>
 struct ResultOf {
     using type = Result<T>;
@@ -213,13 +213,13 @@ template <class T>
 struct ResultOf<Result<T>> {
     using type = Result<T>;
 };
-} // namespace detail
+} // namespace Internal
 
 // Runs a reader built on the readers above (it gives a T or a Result<T>) and gives the
 // JsonError they raise as its failure, after `context` ("bad manifest: "): the one place where
 // a parser of stored or downloaded text turns the mapper's error into its Result.
 template <class F>
-auto ReadOrFail(std::string_view context, F&& read) -> typename detail::ResultOf<std::invoke_result_t<F&>>::type
+auto ReadOrFail(std::string_view context, F&& read) -> typename Internal::ResultOf<std::invoke_result_t<F&>>::type
 {
     try {
         return read();

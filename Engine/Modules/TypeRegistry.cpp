@@ -86,13 +86,21 @@ void TypeBuilderBase::Fail(const std::string& what) const
     throw RegistrationError("Type " + type_.fullName + ": " + what);
 }
 
+TypeInfo& TypeBuilderBase::AddNative(std::string fullName, const std::type_info* cppType)
+{
+    std::lock_guard lock(NativeRecordsMutex());
+    return NativeRecords().Add(std::move(fullName), cppType);
+}
+
 void TypeBuilderBase::AddMethod(MethodInfo method)
 {
     if (!ValidFullName(method.name) || method.name.find('.') != std::string::npos)
         Fail(fmt::format("\"{}\" is not a method name", method.name));
-    // Calls find methods by name alone, so a second one of the same name could never be reached.
-    if (type_.FindMethod(method.name))
-        Fail("method " + method.name + " is registered twice");
+    // Calls find methods by name alone, so a second one of the same name could never be reached;
+    // a generic definition is reached through its instantiations only.
+    for (const MethodInfo& m : type_.methods)
+        if (m.name == method.name && m.isGeneric == method.isGeneric)
+            Fail("method " + method.name + " is registered twice");
     type_.methods.push_back(std::move(method));
 }
 

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include <cstring>
+#include <functional>
 
 #include <nlohmann/json.hpp>
 
@@ -40,17 +41,52 @@ public:
     using std::logic_error::logic_error;
 };
 
-template <class T>
+template <class T, class Extension = void>
 class TypeBuilder;
+
+class TypeRegistry;
+// The types of the framework and the engine themselves (C++ classes that no module registers):
+// the records of the framework and the app, each registered on first use under its C++ name,
+// and the types script code sees.
+TypeRegistry& NativeRecords();
+std::mutex& NativeRecordsMutex();
 
 namespace Internal {
 
-// How a C++ parameter type takes its argument out of a Value.
+// A parameter that takes a compiled object by reference: its Value holds a reference wrapper.
 template <class A>
-struct Param;
+constexpr bool IsObjectRef = std::is_lvalue_reference_v<A> && std::is_class_v<std::remove_reference_t<A>> &&
+                             !std::is_const_v<std::remove_reference_t<A>>;
+
+// How a C++ value of type A crosses into and out of a Value: the kinds of Value as themselves,
+// any other type as a Native value holding `Held`.
+template <class A>
+struct NativeParam {
+    using Held = std::conditional_t<IsObjectRef<A>, std::reference_wrapper<std::remove_reference_t<A>>,
+                                    std::remove_cvref_t<A>>;
+    static constexpr Kind kind = Kind::Native;
+    static const std::type_info& Type() { return typeid(Held); }
+    static decltype(auto) Get(const Value& v)
+    {
+        if constexpr (IsObjectRef<A>)
+            return std::any_cast<Held>(v.native()).get();
+        else if constexpr (std::is_same_v<Held, std::any>)
+            return (v.native());
+        else
+            return std::any_cast<const Held&>(v.native());
+    }
+};
+template <class A>
+struct Param : NativeParam<A> {};
+// A const or reference form of a type crosses as the type itself.
+template <class A>
+    requires(!IsObjectRef<A> && !std::is_same_v<A, std::remove_cvref_t<A>>)
+struct Param<A> : Param<std::remove_cvref_t<A>> {};
 template <class A>
 struct ScalarParam {
+    using Held = A;
     static constexpr Kind kind = Value::KindOf<A>();
+    static const std::type_info& Type() { return typeid(A); }
     static A Get(const Value& v) { return v.get<A>(); }
 };
 template <>
@@ -66,7 +102,9 @@ struct Param<double> : ScalarParam<double> {};
 // Texts and instances bind to the argument array's own copy; a by-value parameter copies it.
 template <>
 struct Param<std::string> {
+    using Held = std::string;
     static constexpr Kind kind = Kind::String;
+    static const std::type_info& Type() { return typeid(std::string); }
     static const std::string& Get(const Value& v) { return v.get<std::string>(); }
 };
 template <>
@@ -75,40 +113,97 @@ template <>
 struct Param<std::string_view> : Param<std::string> {};
 template <>
 struct Param<Instance> {
+    using Held = Instance;
     static constexpr Kind kind = Kind::Object;
+    static const std::type_info& Type() { return typeid(Instance); }
     static const Instance& Get(const Value& v) { return v.get<Instance>(); }
 };
 template <>
 struct Param<const Instance&> : Param<Instance> {};
 
+// What a function returning R gives back: its kind, the C++ type its Value holds, the Value.
 template <class R>
-constexpr Kind ResultKind()
+struct Result : Param<R> {};
+template <>
+struct Result<void> {
+    using Held = void;
+    static constexpr Kind kind = Kind::None;
+    static const std::type_info& Type() { return typeid(void); }
+};
+template <>
+struct Result<Value> : Result<void> {};
+template <>
+struct Result<const char*> : Param<std::string> {};
+template <>
+struct Result<std::string_view> : Param<std::string> {};
+
+template <class R, class V>
+Value ToValue(V&& result)
 {
-    if constexpr (std::is_void_v<R> || std::is_same_v<R, Value>)
-        return Kind::None;
-    else if constexpr (std::is_same_v<R, const char*> || std::is_same_v<R, std::string_view>)
-        return Kind::String;
+    using B = std::remove_cvref_t<R>;
+    if constexpr (std::is_same_v<B, Value>)
+        return std::forward<V>(result);
+    else if constexpr (Result<R>::kind != Kind::Native)
+        return Value(std::forward<V>(result));
+    else if constexpr (IsObjectRef<R>)
+        return Value::Native(std::any(std::ref(result)));
     else
-        return Value::KindOf<std::decay_t<R>>();
+        return Value::Native(std::any(B(std::forward<V>(result))));
 }
 
-template <class R, class... A, size_t... I>
-Value CallWith(ErasedFunction f, std::span<const Value> args, std::index_sequence<I...>)
+template <class R, class F, class... Args>
+Value CallReturning(F&& f, Args&&... args)
 {
-    auto fn = reinterpret_cast<R (*)(A...)>(f);
-    (void)args;   // unused when there are no parameters
     if constexpr (std::is_void_v<R>) {
-        fn(Param<A>::Get(args[I])...);
+        std::forward<F>(f)(std::forward<Args>(args)...);
         return {};
     } else {
-        return Value(fn(Param<A>::Get(args[I])...));
+        return ToValue<R>(std::forward<F>(f)(std::forward<Args>(args)...));
     }
 }
 
-template <class R, class... A>
-Value Call(ErasedFunction f, std::span<const Value> args)
+template <class R, class... A, size_t... I>
+Value CallStatic(const MethodInfo& m, std::span<const Value> args, std::index_sequence<I...>)
 {
-    return CallWith<R, A...>(f, args, std::index_sequence_for<A...>{});
+    (void)args;   // unused when there are no parameters
+    return CallReturning<R>(reinterpret_cast<R (*)(A...)>(m.function), Param<A>::Get(args[I])...);
+}
+
+template <class R, class... A>
+Value Call(const MethodInfo& m, void*, std::span<const Value> args)
+{
+    return CallStatic<R, A...>(m, args, std::index_sequence_for<A...>{});
+}
+
+// A function taking the object first.
+template <class T, class R, class... A, size_t... I>
+Value CallOnWith(const MethodInfo& m, T& self, std::span<const Value> args, std::index_sequence<I...>)
+{
+    (void)args;
+    return CallReturning<R>(reinterpret_cast<R (*)(T&, A...)>(m.function), self, Param<A>::Get(args[I])...);
+}
+
+template <class T, class R, class... A>
+Value CallOn(const MethodInfo& m, void* self, std::span<const Value> args)
+{
+    return CallOnWith<T, R, A...>(m, *static_cast<T*>(self), args, std::index_sequence_for<A...>{});
+}
+
+// A member function of type F.
+template <class T, class F, class R, class... A, size_t... I>
+Value CallMemberWith(const MethodInfo& m, T& self, std::span<const Value> args, std::index_sequence<I...>)
+{
+    (void)args;
+    F member;
+    std::memcpy(&member, m.member, sizeof member);
+    return CallReturning<R>([&](auto&&... a) -> decltype(auto) { return (self.*member)(std::forward<decltype(a)>(a)...); },
+                            Param<A>::Get(args[I])...);
+}
+
+template <class T, class F, class R, class... A>
+Value CallMember(const MethodInfo& m, void* self, std::span<const Value> args)
+{
+    return CallMemberWith<T, F, R, A...>(m, *static_cast<T*>(self), args, std::index_sequence_for<A...>{});
 }
 
 template <class T, class... A, size_t... I>
@@ -206,6 +301,22 @@ void SetStatic(const FieldInfo& field, void*, FieldValue&& value)
     Assign(*target, std::move(value), field);
 }
 
+template <class T, class M>
+Value GetMember(const FieldInfo& field, const void* object)
+{
+    M T::*member;
+    std::memcpy(&member, field.where, sizeof member);
+    return ToValue<const M&>(static_cast<const T*>(object)->*member);
+}
+
+template <class M>
+Value GetStatic(const FieldInfo& field, const void*)
+{
+    M* target;
+    std::memcpy(&target, field.where, sizeof target);
+    return ToValue<const M&>(*target);
+}
+
 } // namespace Internal
 
 class TypeRegistry {
@@ -231,6 +342,7 @@ public:
     const std::vector<std::unique_ptr<TypeInfo>>& types() const { return types_; }
 
 private:
+    friend class TypeBuilderBase;
     TypeInfo& Add(std::string fullName, const std::type_info* cppType);
 
     std::vector<std::unique_ptr<TypeInfo>> types_;
@@ -245,6 +357,8 @@ public:
 protected:
     TypeBuilderBase(TypeRegistry& registry, TypeInfo& type) : registry_(registry), type_(type) {}
 
+    // Adds the type to NativeRecords().
+    static TypeInfo& AddNative(std::string fullName, const std::type_info* cppType);
     void AddMethod(MethodInfo method);
     void AddConstructor(ConstructorInfo constructor);
     void AddField(FieldInfo field);
@@ -254,25 +368,53 @@ protected:
     TypeInfo& type_;
 };
 
-template <class T>
+// Builds the description of T (void: a type of static methods only). `Extension`, when given,
+// is told of every C++ type a Native value of the type's members holds (Note<H>()) and makes
+// the finished description known to its consumer (Register<T>(info)); see NativeTypeBuilder.
+template <class T, class Extension>
 class TypeBuilder : public TypeBuilderBase {
 public:
     TypeBuilder(TypeRegistry& registry, TypeInfo& type) : TypeBuilderBase(registry, type) {}
+    // A type of the framework or the engine itself, described once for the process in
+    // NativeRecords().
+    explicit TypeBuilder(std::string fullName) : TypeBuilderBase(NativeRecords(), AddNative(std::move(fullName), CppType())) {}
 
+    // A static method, or (taking a T& first, or a member function) a method called on a T.
     template <class R, class... A>
     TypeBuilder& Method(std::string name, R (*function)(A...))
     {
-        MethodInfo m;
-        m.name = std::move(name);
-        m.parameters = {Internal::Param<A>::kind...};
-        m.result = Internal::ResultKind<R>();
-        m.returnsValue = !std::is_void_v<R>;
+        return Static(std::move(name), function, false);
+    }
+    template <class R, class C, class... A>
+        requires std::is_same_v<C, T>
+    TypeBuilder& Method(std::string name, R (*function)(C&, A...))
+    {
+        MethodInfo m = Describe<R, A...>(std::move(name));
+        m.isStatic = false;
         m.function = reinterpret_cast<ErasedFunction>(function);
-        m.functionType = &typeid(R (*)(A...));
-        m.call = &Internal::Call<R, A...>;
-        m.owner = &type_;
+        m.functionType = &typeid(R (*)(C&, A...));
+        m.call = &Internal::CallOn<T, R, A...>;
         AddMethod(std::move(m));
         return *this;
+    }
+    template <class R, class C, class... A>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& Method(std::string name, R (C::*function)(A...))
+    {
+        return Member<R, A...>(std::move(name), function);
+    }
+    template <class R, class C, class... A>
+        requires std::is_base_of_v<C, T>
+    TypeBuilder& Method(std::string name, R (C::*function)(A...) const)
+    {
+        return Member<R, A...>(std::move(name), function);
+    }
+    // A generic method definition: script code calls its instantiations, which a redirection
+    // takes over; the function runs for an instantiation without one.
+    template <class R, class... A>
+    TypeBuilder& Generic(std::string name, R (*function)(A...))
+    {
+        return Static(std::move(name), function, true);
     }
 
     template <class... A>
@@ -280,7 +422,26 @@ public:
     {
         static_assert(!std::is_void_v<T>, "constructors belong to a type registered with its C++ class");
         static_assert(std::is_constructible_v<T, std::remove_cvref_t<A>...>, "the class has no such constructor");
+        (Note<A>(), ...);
         AddConstructor({{Internal::Param<A>::kind...}, &Internal::Construct<T, A...>});
+        return *this;
+    }
+
+    // An interface: a type of methods that other types implement.
+    TypeBuilder& Interface()
+    {
+        type_.isInterface = true;
+        return *this;
+    }
+    // The base class or an interface B of T, described already.
+    template <class B>
+        requires std::is_base_of_v<B, T>
+    TypeBuilder& Base()
+    {
+        const TypeInfo* base = registry_.Find(typeid(B));
+        if (!base)
+            Fail("its base type is not registered (register it first)");
+        type_.bases.push_back({base, [](void* object) -> void* { return static_cast<B*>(static_cast<T*>(object)); }});
         return *this;
     }
 
@@ -292,6 +453,7 @@ public:
     TypeBuilder& Field(std::string name, M C::*member, std::string typeName = {})
     {
         FieldInfo f = MakeField<M>(std::move(name), std::move(typeName), &Internal::SetMember<C, M>);
+        f.get = &Internal::GetMember<C, M>;
         static_assert(sizeof member <= sizeof f.where);
         std::memcpy(f.where, &member, sizeof member);
         AddField(std::move(f));
@@ -302,19 +464,86 @@ public:
     TypeBuilder& Field(std::string name, M* staticField, std::string typeName = {})
     {
         FieldInfo f = MakeField<M>(std::move(name), std::move(typeName), &Internal::SetStatic<M>);
+        f.get = &Internal::GetStatic<M>;
         f.isStatic = true;
         std::memcpy(f.where, &staticField, sizeof staticField);
         AddField(std::move(f));
         return *this;
     }
 
+    // The finished description, made known to the extension's consumer.
+    decltype(auto) Register()
+        requires(!std::is_void_v<Extension>)
+    {
+        return Extension::template Register<T>(info());
+    }
+
 private:
+    static const std::type_info* CppType()
+    {
+        if constexpr (std::is_void_v<T>)
+            return nullptr;
+        else
+            return &typeid(T);
+    }
+
+    template <class A>
+    static void Note()
+    {
+        if constexpr (!std::is_void_v<Extension> && Internal::Param<A>::kind == Kind::Native)
+            Extension::template Note<typename Internal::Param<A>::Held>();
+    }
+
+    template <class R, class... A>
+    MethodInfo Describe(std::string name)
+    {
+        (Note<A>(), ...);
+        if constexpr (!std::is_void_v<R>)
+            Note<R>();
+        MethodInfo m;
+        m.name = std::move(name);
+        m.parameters = {Internal::Param<A>::kind...};
+        m.parameterTypes = {&Internal::Param<A>::Type()...};
+        m.result = Internal::Result<R>::kind;
+        m.resultType = &Internal::Result<R>::Type();
+        m.returnsValue = !std::is_void_v<R>;
+        m.owner = &type_;
+        return m;
+    }
+
+    template <class R, class... A>
+    TypeBuilder& Static(std::string name, R (*function)(A...), bool isGeneric)
+    {
+        MethodInfo m = Describe<R, A...>(std::move(name));
+        m.isGeneric = isGeneric;
+        m.function = reinterpret_cast<ErasedFunction>(function);
+        m.functionType = &typeid(R (*)(A...));
+        m.call = &Internal::Call<R, A...>;
+        AddMethod(std::move(m));
+        return *this;
+    }
+
+    template <class R, class... A, class F>
+    TypeBuilder& Member(std::string name, F function)
+    {
+        MethodInfo m = Describe<R, A...>(std::move(name));
+        m.isStatic = false;
+        static_assert(sizeof function <= sizeof m.member);
+        std::memcpy(m.member, &function, sizeof function);
+        m.call = &Internal::CallMember<T, F, R, A...>;
+        AddMethod(std::move(m));
+        return *this;
+    }
+
     template <class M>
     FieldInfo MakeField(std::string name, std::string typeName, void (*set)(const FieldInfo&, void*, FieldValue&&))
     {
+        Note<M>();
         FieldInfo f;
         f.name = std::move(name);
         f.set = set;
+        f.kind = Internal::Param<M>::kind;
+        f.cppType = &Internal::Param<M>::Type();
         constexpr std::string_view builtin = Internal::BuiltinTypeName<M>();
         if constexpr (!builtin.empty()) {
             if (!typeName.empty() && typeName != builtin)
@@ -363,12 +592,8 @@ TypeBuilder<T> TypeRegistry::Record(std::string fullName)
     return builder;
 }
 
-// The records of the framework and the app (C++ classes that no module registers), each
-// registered on first use under its C++ name.
-TypeRegistry& NativeRecords();
 // The C++ name as a full name: "Game::HeroRow" gives "Game.HeroRow".
 std::string NativeRecordName(const std::type_info& type);
-std::mutex& NativeRecordsMutex();
 
 template <class T>
 const TypeInfo& RecordType()

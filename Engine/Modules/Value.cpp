@@ -16,8 +16,16 @@ std::string_view KindName(Kind kind)
     case Kind::Double: return "Double";
     case Kind::String: return "String";
     case Kind::Object: return "Object";
+    case Kind::Native: return "Native";
     }
     return "?";
+}
+
+const std::any& Value::native() const
+{
+    static const std::any none;
+    const std::any* held = std::get_if<std::any>(&v_);
+    return held ? *held : none;
 }
 
 std::string Value::ToString() const
@@ -36,6 +44,7 @@ std::string Value::ToString() const
             return "null";
         return i.type ? i.type->fullName : "Object";
     }
+    case Kind::Native: return native().has_value() ? "Native" : "null";
     }
     return {};
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The values that cross into and out of module code called by name: an argument array is a
 // span of Values and a call gives one back. A Value is none, a boolean, a 32- or 64-bit
-// integer, a 32- or 64-bit float, a text, or an instance of a registered type.
+// integer, a 32- or 64-bit float, a text, an instance of a registered type, or a compiled value
+// of any other C++ type (an engine vector, a delegate, a compiled object by pointer), held as
+// it is for a caller that knows its type.
+#include <any>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -21,7 +24,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class Kind : uint8_t { None, Bool, Int32, Int64, Single, Double, String, Object };
+enum class Kind : uint8_t { None, Bool, Int32, Int64, Single, Double, String, Object, Native };
 
 // "Int32", "String", ... as the calls' error texts print them.
 std::string_view KindName(Kind kind);
@@ -55,6 +58,13 @@ public:
         requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, int32_t> &&
                  !std::is_same_v<T, int64_t>)
     Value(T) = delete;
+    // A compiled value of another C++ type (a reference as a pointer).
+    static Value Native(std::any value)
+    {
+        Value v;
+        v.v_.template emplace<std::any>(std::move(value));
+        return v;
+    }
 
     Kind kind() const { return static_cast<Kind>(v_.index()); }
     bool isNone() const { return v_.index() == 0; }
@@ -70,6 +80,8 @@ public:
     // As `as`, for callers that checked the kind already.
     template <class T>
     const T& get() const { return *std::get_if<T>(&v_); }
+    // The compiled value of a Native value; empty for any other kind.
+    const std::any& native() const;
 
     // The text form: "True"/"False", numbers in the "en-US" form, the text itself, "null" for
     // none, and an instance's full type name.
@@ -92,6 +104,8 @@ public:
             return Kind::String;
         else if constexpr (std::is_same_v<T, Instance>)
             return Kind::Object;
+        else if constexpr (std::is_same_v<T, std::any>)
+            return Kind::Native;
         else
             static_assert(sizeof(T) == 0, "not a kind of Value");
     }
@@ -100,7 +114,7 @@ private:
     [[noreturn]] void ThrowKind(Kind wanted) const;
 
     // In the order of Kind.
-    std::variant<std::monostate, bool, int32_t, int64_t, float, double, std::string, Instance> v_;
+    std::variant<std::monostate, bool, int32_t, int64_t, float, double, std::string, Instance, std::any> v_;
 };
 
 } // namespace Engine::Modules

@@ -204,6 +204,49 @@ TEST(TypeRegistryTest, NativeRecordsAreDescribedOnce)
     EXPECT_TRUE(row.CreateInstance().As<Row>());
 }
 
+namespace {
+
+struct Counter {
+    int32_t count = 0;
+    Rank rank = Rank::Low;
+    int32_t Add(int32_t by) { return count += by; }
+    Rank Ranked() const { return rank; }
+};
+Rank Promote(Counter& c, Rank to) { return c.rank = to; }
+int32_t Plain(int32_t v) { return v; }
+
+} // namespace
+
+// One description serves every caller: instance methods run on an object, values of other
+// C++ types cross as Native values of their own type, and a generic definition is not what a
+// call by name finds.
+TEST(TypeRegistryTest, ADescriptionCallsInstanceMethodsAndCarriesNativeValues)
+{
+    TypeRegistry types;
+    types.Type<Counter>("T.Counter")
+        .Method("Add", &Counter::Add)
+        .Method("Ranked", &Counter::Ranked)
+        .Method("Promote", &Promote)
+        .Generic("Plain", &Plain)
+        .Field("rank", &Counter::rank, "T.Rank");
+    const TypeInfo& t = *types.Find("T.Counter");
+    Counter c;
+    const Value by[] = {Value(int32_t{5})};
+    EXPECT_EQ(t.FindMethod("Add")->InvokeOn(&c, by).as<int32_t>(), 5);
+    EXPECT_THROW(t.FindMethod("Add")->Invoke(by), ModuleError);
+
+    const Value high[] = {Value::Native(Rank::High)};
+    EXPECT_EQ(t.FindMethod("Promote")->parameters, std::vector<Kind>{Kind::Native});
+    EXPECT_EQ(std::any_cast<Rank>(t.FindMethod("Promote")->InvokeOn(&c, high).native()), Rank::High);
+    EXPECT_EQ(std::any_cast<Rank>(t.FindMethod("Ranked")->InvokeOn(&c, {}).native()), Rank::High);
+    EXPECT_EQ(std::any_cast<Rank>(t.fields[0].Get(&c).native()), Rank::High);
+    const Value wrong[] = {Value::Native(int64_t{1})};
+    EXPECT_THROW(t.FindMethod("Promote")->InvokeOn(&c, wrong), ModuleError);
+
+    EXPECT_EQ(t.FindMethod("Plain"), nullptr);
+    EXPECT_TRUE(t.methods.back().isGeneric);
+}
+
 TEST(ModuleRuntimeTest, AModuleLoadsFromMemoryAndSharesTheFrameworksStatics)
 {
     auto image = HotFixTest::TestModule(0);

@@ -33,10 +33,10 @@ struct Probe {
 const NativeType& ProbeType()
 {
     static const NativeType& type = NativeTypeBuilder<Probe>("Tests.Probe")
-                                        .Static("Add", &Probe::Add)
-                                        .Static("Listen", &Probe::Listen)
-                                        .Static("Scale", &Probe::Scale)
-                                        .Static("Fail", &Probe::Fail)
+                                        .Method("Add", &Probe::Add)
+                                        .Method("Listen", &Probe::Listen)
+                                        .Method("Scale", &Probe::Scale)
+                                        .Method("Fail", &Probe::Fail)
                                         .Register();
     return type;
 }
@@ -84,6 +84,21 @@ TEST(LuaDomain, ClassesInstantiateFromScriptAndCompiledCodeAndFindMethodsAlongTh
     std::array<std::any, 2> args{std::any(int32_t(2)), std::any(int32_t(3))};
     EXPECT_EQ(std::any_cast<int32_t>(domain->Invoke(child->GetMethod("Add", 2).get(), fromCpp, args)), 5);
     EXPECT_EQ(fromCpp->ToString(), "Game.Child");
+}
+
+// A compiled type has one description: what script code calls (see the value types below) a
+// call by name calls too, a value of another C++ type crossing as itself.
+TEST(LuaDomain, ScriptCodeAndCallsByNameShareTheCompiledTypesDescription)
+{
+    const Engine::Modules::TypeInfo* probe = Engine::Modules::NativeRecords().Find("Tests.Probe");
+    ASSERT_TRUE(probe);
+    EXPECT_EQ(probe->cppType, &ProbeType().CppType());
+    const Engine::Modules::Value args[] = {int32_t{2}, int32_t{3}};
+    EXPECT_EQ(probe->FindMethod("Add")->Invoke(args).as<int32_t>(), 5);
+    EXPECT_EQ(probe->FindMethod("Scale")->parameters[0], Engine::Modules::Kind::Native);
+    const Engine::Modules::Value scale[] = {Engine::Modules::Value::Native(Vector3(1, 0, 0)), 3.0f};
+    auto scaled = probe->FindMethod("Scale")->Invoke(scale);
+    EXPECT_EQ(std::any_cast<Vector3>(scaled.native()), Vector3(3, 0, 0));
 }
 
 TEST(LuaDomain, BadScriptsAndBadClassesFailWithClearTexts)

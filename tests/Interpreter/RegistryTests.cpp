@@ -251,7 +251,7 @@ struct NoDefault {
     explicit NoDefault(int) {}
 };
 const bool helperTypes = [] {
-    NativeTypeBuilder<Made>("Tests.Made").DefaultConstructor().Register();
+    NativeTypeBuilder<Made>("Tests.Made").Constructor<>().Register();
     NativeTypeBuilder<NoDefault>("Tests.NoDefault").Register();
     return true;
 }();

@@ -15,7 +15,7 @@ extern char** environ;
 
 namespace TestSupport {
 
-namespace Detail {
+namespace Internal {
 
 // The tool's exit status; -1 when it could not be run or did not exit.
 inline int Spawn(const std::vector<std::string>& args, const posix_spawn_file_actions_t* actions)
@@ -39,10 +39,10 @@ inline std::string ReadAll(const std::filesystem::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-} // namespace Detail
+} // namespace Internal
 
 // The tool's exit status; -1 when it could not be run or did not exit.
-inline int RunTool(const std::vector<std::string>& args) { return Detail::Spawn(args, nullptr); }
+inline int RunTool(const std::vector<std::string>& args) { return Internal::Spawn(args, nullptr); }
 
 // What a run printed, with its exit status.
 struct ToolRun {
@@ -61,10 +61,10 @@ inline ToolRun RunToolCaptured(const std::vector<std::string>& args, const std::
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ToolRun run;
-    run.status = Detail::Spawn(args, &actions);
+    run.status = Internal::Spawn(args, &actions);
     posix_spawn_file_actions_destroy(&actions);
-    run.out = Detail::ReadAll(out);
-    run.err = Detail::ReadAll(err);
+    run.out = Internal::ReadAll(out);
+    run.err = Internal::ReadAll(err);
     return run;
 }
 

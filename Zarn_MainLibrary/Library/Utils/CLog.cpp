@@ -11,10 +11,10 @@ namespace Zarn {
 namespace {
 const bool registered = [] {
     Engine::Interpreter::NativeTypeBuilder<CLog>("Zarn.CLog")
-        .Static("LogStackTrace", &CLog::LogStackTrace)
-        .Static("ErrorStackTrace", &CLog::ErrorStackTrace)
-        .Static("SetIsShowLog", &CLog::SetIsShowLog)
-        .Static("IsDebug", &CLog::IsDebug)
+        .Method("LogStackTrace", &CLog::LogStackTrace)
+        .Method("ErrorStackTrace", &CLog::ErrorStackTrace)
+        .Method("SetIsShowLog", &CLog::SetIsShowLog)
+        .Method("IsDebug", &CLog::IsDebug)
         .Register();
     return true;
 }();

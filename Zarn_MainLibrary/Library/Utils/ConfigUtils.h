@@ -10,6 +10,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -153,6 +154,8 @@ private:
     // ToObject(type, cells) of script code: through appDomain.
     static std::shared_ptr<Engine::Interpreter::ScriptInstance> ToScriptObject(const Engine::Interpreter::Type* type,
                                                                                Row args);
+    static std::shared_ptr<Engine::Interpreter::ScriptInstance> ToScriptObjectFromCells(
+        const Engine::Interpreter::Type* type, std::optional<std::vector<std::string>> cells);
     static std::shared_ptr<Engine::Interpreter::ScriptInstance> ReadScriptRecord(
         Engine::Interpreter::Domain& domain, const Engine::Interpreter::ScriptClass& type, Row args, bool isEditor);
     static size_t ScriptRecordTypeCount();

@@ -71,23 +71,27 @@ void PushField(lua_State* L, const Engine::Modules::FieldValue& value)
 
 } // namespace
 
+namespace {
+
+// ToObject<T> of script code without the mapper's redirection.
+ScriptObject RefuseScriptRecords(std::optional<std::vector<std::string>>)
+{
+    throw Engine::Modules::ModuleError("the compiled mapper maps compiled records only");
+}
+
+} // namespace
+
+ScriptObject ConfigUtils::ToScriptObjectFromCells(const Type* type, std::optional<std::vector<std::string>> cells)
+{
+    return ToScriptObject(type, cells.value_or(std::vector<std::string>()));
+}
+
 const NativeType& ConfigUtils::InterpreterType()
 {
-    static const NativeType& type =
-        NativeTypeBuilder<ConfigUtils>("Zarn.ConfigUtils")
-            .Generic("ToObject", 1,
-                     [](NativeCall& call) -> int {
-                         throw InterpreterError(call.method.FullName() + ": the compiled mapper maps compiled records only");
-                     })
-            .Custom("ToObject", 2, true,
-                    [](NativeCall& call) -> int {
-                        Engine::Interpreter::Internal::CheckArgumentCount(call, 2);
-                        const Type* type = StackTraits<const Type*>::Read(call.L, call.first);
-                        auto cells = StackTraits<std::optional<std::vector<std::string>>>::Read(call.L, call.first + 1);
-                        StackTraits<ScriptObject>::Push(call.L, ConfigUtils::ToScriptObject(type, cells.value_or(std::vector<std::string>())));
-                        return 1;
-                    })
-            .Register();
+    static const NativeType& type = NativeTypeBuilder<ConfigUtils>("Zarn.ConfigUtils")
+                                        .Generic("ToObject", &RefuseScriptRecords)
+                                        .Method("ToObject", &ToScriptObjectFromCells)
+                                        .Register();
     return type;
 }
 

@@ -15,7 +15,7 @@ using Adaptor = Adapt_IMessage::Adaptor;
 namespace {
 const bool registered = [] {
     NativeTypeBuilder<Adaptor>("google.protobuf.Adapt_IMessage.Adaptor")
-        .Base(NativeTypeOf<Engine::Protobuf::IMessage>())
+        .Base<Engine::Protobuf::IMessage>()
         .Register();
     return true;
 }();

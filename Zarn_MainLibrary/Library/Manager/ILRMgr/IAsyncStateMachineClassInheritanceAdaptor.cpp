@@ -14,7 +14,7 @@ using Adaptor = IAsyncStateMachineClassInheritanceAdaptor::IAsyncStateMachineAda
 namespace {
 const bool registered = [] {
     NativeTypeBuilder<Adaptor>("Zarn.IAsyncStateMachineClassInheritanceAdaptor.IAsyncStateMachineAdaptor")
-        .Base(NativeTypeOf<Engine::IAsyncStateMachine>())
+        .Base<Engine::IAsyncStateMachine>()
         .Register();
     return true;
 }();

@@ -12,7 +12,7 @@ using Adaptor = IDisposableClassInheritanceAdaptor::IDisposableAdaptor;
 namespace {
 const bool registered = [] {
     NativeTypeBuilder<Adaptor>("Zarn.IDisposableClassInheritanceAdaptor.IDisposableAdaptor")
-        .Base(NativeTypeOf<Engine::IDisposable>())
+        .Base<Engine::IDisposable>()
         .Register();
     return true;
 }();
