@@ -15,6 +15,7 @@
 #include "Engine/Core/AsyncOperation.h"
 #include "Engine/Core/Connection.h"
 #include "Engine/Core/Result.h"
+#include "Engine/Core/ThreadOwner.h"
 #include "Engine/Net/RetryPolicy.h"
 #include "Engine/Net/TransferGroup.h"
 
@@ -95,6 +96,8 @@ private:
     uint64_t id_ = 0;
 };
 
+// Its entries belong to the thread that made it (the main thread); builds with assertions
+// check that every call comes from there.
 class HttpClient {
 public:
     static HttpClient& I();
@@ -109,7 +112,6 @@ public:
     std::shared_ptr<HttpOperation> Get(std::string url, double timeoutSeconds = 0);
 
     // Delivers progress and completions that have arrived; it runs in the frame's Async phase.
-    // Main thread only.
     void Pump();
     // Pumps until the operation is done or the time runs out (tools and tests without frames).
     bool Wait(const HttpOperation& op, double seconds);
@@ -131,6 +133,8 @@ public:
 
 private:
     friend class HttpOperation;
+    struct Delivery;
+    static void Deliver(Delivery& d);
     void Abort(uint64_t id);
     void Shutdown();
     // Runs in a child made by fork(), which has no worker thread: the child forgets the
@@ -140,6 +144,7 @@ private:
     static HttpClient* Live();
 
     struct Impl;
+    ThreadOwner owner_;
     std::unique_ptr<Impl> impl_;
     Connection pump_;
 };

@@ -16,7 +16,7 @@ public:
     int slots() const { return slots_.load(); }
 
 private:
-    friend class HttpClient;
+    friend class Scheduler;
     // The client's worker only.
     void Lower(int slots)
     {

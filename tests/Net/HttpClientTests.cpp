@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "NetFixture.h"
+#include "ThreadChecks.h"
 #include "tests/support/RunFrames.h"
 
 using namespace NetTest;
@@ -553,6 +555,21 @@ TEST_F(HttpClientTest, SendsTextsWithBlanksAndReadsFileURLs)
     EXPECT_EQ(ReadBytes(out / "copy.tmp"), "reply");
     EXPECT_FALSE(missing->response().ok());
     EXPECT_FALSE(missing->response().error().empty());
+}
+
+TEST_F(HttpClientTest, AnEntryCalledOffTheMainThreadIsCaught)
+{
+    if (!Engine::ThreadOwner::kChecked)
+        GTEST_SKIP() << "builds without assertions leave the check out";
+    auto caught = CaughtThreadChecks([] {
+        std::thread([] {
+            (void)HttpClient::I().inFlight();
+            HttpClient::I().Pump();
+        }).join();
+        (void)HttpClient::I().inFlight();
+        HttpClient::I().Pump();
+    });
+    EXPECT_EQ(caught, (std::vector<std::string>{"HttpClient::inFlight", "HttpClient::Pump"}));
 }
 
 TEST_F(HttpClientTest, AForkedChildStartsAfresh)

@@ -2,13 +2,13 @@
 
 #include <cctype>
 #include <chrono>
-#include <cmath>
 #include <ctime>
 #include <string_view>
 
 #include <fmt/format.h>
 
 #include "Engine/Net/HttpClient.h"
+#include "Engine/Net/Internal/Transport.h"
 
 namespace Engine::Net {
 
@@ -57,11 +57,11 @@ Transfer::~Transfer()
     EndAttempt();
 }
 
-Status Transfer::Begin(Report report)
+Status Transfer::Begin(TransferEvents& events)
 {
-    report_ = std::move(report);
-    const std::string& address = attempts % 2 == 1 && !fallbackUrl.empty() ? fallbackUrl : url;
-    ++attempts;
+    events_ = &events;
+    // Attempts alternate between the address and the fallback, the address first.
+    const std::string& address = attempts % 2 == 0 && !fallbackUrl.empty() ? fallbackUrl : url;
     status = 0;
     timedOut = false;
     body.clear();
@@ -92,7 +92,6 @@ Status Transfer::Begin(Report report)
     if (!easy)
         return Fail("cannot start a transfer");
     Configure(address, resumedFrom);
-    lastActivity = Clock::now();
     return Ok();
 }
 
@@ -119,8 +118,6 @@ void Transfer::Configure(const std::string& address, uint64_t rangeFrom)
         std::string range = fmt::format("{}-", rangeFrom);
         curl_easy_setopt(e, CURLOPT_RANGE, range.c_str());
     }
-    if (timeoutSeconds > 0)
-        curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(timeoutSeconds * 1000)));
     for (const auto& [name, value] : requestHeaders)
         headers_ = curl_slist_append(headers_, (name + ": " + value).c_str());
     if (headers_)
@@ -155,7 +152,7 @@ size_t Transfer::OnHeader(char* data, size_t size, size_t count, void* user)
 {
     auto& t = *static_cast<Transfer*>(user);
     size_t n = size * count;
-    t.lastActivity = Clock::now();
+    t.events_->Heard(t);
     std::string_view line(data, n);
     if (line.starts_with("HTTP/")) {
         // A new reply (after a redirect, or the final one): "HTTP/1.1 404 Not Found", whose
@@ -208,7 +205,7 @@ size_t Transfer::OnBody(char* data, size_t size, size_t count, void* user)
 {
     auto& t = *static_cast<Transfer*>(user);
     size_t n = size * count;
-    t.lastActivity = Clock::now();
+    t.events_->Heard(t);
     if (!t.bodyStarted_ && !t.StartBody())
         return 0;
     if (t.discardBody_)
@@ -216,7 +213,8 @@ size_t Transfer::OnBody(char* data, size_t size, size_t count, void* user)
     curl_off_t length = -1;
     curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     int64_t expected = length >= 0 ? static_cast<int64_t>(t.resumedFrom) + static_cast<int64_t>(length) : -1;
-    if (!t.WithinLimit(n, expected))
+    // The announced length is that of the encoded bytes, not of the body handed on.
+    if (!t.events_->Admit(t, n, t.encoded_ ? -1 : expected))
         return 0;
     if (t.sink) {
         if (!t.sink->Write(data, n))
@@ -225,26 +223,8 @@ size_t Transfer::OnBody(char* data, size_t size, size_t count, void* user)
         t.body.append(data, n);
     }
     t.received += n;
-    if (t.report_)
-        t.report_(t.resumedFrom + t.received, expected);
+    t.events_->Received(t, t.resumedFrom + t.received, expected);
     return n;
-}
-
-bool Transfer::WithinLimit(uint64_t more, int64_t expected)
-{
-    if (maxBodyBytes == 0)
-        return true;
-    // A longer body that is announced is refused before any of it is kept.
-    if (!encoded_ && expected >= 0 && static_cast<uint64_t>(expected) > maxBodyBytes) {
-        announced_ = expected;
-        tooLarge_ = true;
-        return false;
-    }
-    if (resumedFrom + received + more > maxBodyBytes) {
-        tooLarge_ = true;
-        return false;
-    }
-    return true;
 }
 
 Status Transfer::Outcome(CURLcode code, bool stalled)
