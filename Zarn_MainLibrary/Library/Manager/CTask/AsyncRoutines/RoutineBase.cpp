@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "Engine/Core/Log.h"
-#include "Zarn_MainLibrary/Library/Manager/CTask/Internal/CoroutineBody.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/Internal/RoutineNode.h"
 
 namespace Zarn::Tasks {
@@ -19,11 +18,6 @@ void RoutineBase::Step() { RoutineNode::StepFrom(this); }
 } // namespace Zarn::Tasks
 
 namespace Zarn::Tasks::Internal {
-
-// Nearly every body is a coroutine frame. With the box of that body made here, the compiler
-// sees it while it builds the step, and calls its MoveNext and Clear directly (after checking
-// the box's type) rather than through the virtual table.
-template class StateMachineRef<CoroutineBody>;
 
 // A step, and the steps its continuations make: when a routine finishes and its continuation
 // steps the routine that awaits it, that step runs next in this loop rather than in a call
@@ -82,7 +76,7 @@ void RoutineNode::StepFrom(RoutineBase* routine)
     Scope scope{{this, id, shared.steppingTop}, box};
     shared.steppingTop = &scope.frame;
     box->running = true;
-    box->MoveNext();
+    box->Resume();
 }
 
 // Children live only until their parent's next step. A dead child has nothing left to stop:
@@ -202,7 +196,7 @@ std::vector<RoutineBase*> RoutineBase::Children() const
     return list;
 }
 
-const Internal::TypedPool<RoutineBase::IStateMachineRef>& RoutineBase::StateMachinePool()
+const Internal::BodyPool& RoutineBase::StateMachinePool()
 {
     return RoutineNode::Shared().stateMachinePool;
 }

@@ -42,6 +42,7 @@ class RoutineManager;
 namespace Internal {
 class RoutineNode;
 class IStateMachineRef;
+class BodyPool;
 } // namespace Internal
 
 class RoutineBase : public Internal::Poolable {
@@ -148,7 +149,7 @@ public:
     static CTask<T> WaitForResumer(IResumer<T>& resumer);
 
     // Pool counts, for reports and tests.
-    static const Internal::TypedPool<IStateMachineRef>& StateMachinePool();
+    static const Internal::BodyPool& StateMachinePool();
     static const Internal::TypedPool<RoutineBase>& RoutinePool();
     static const Internal::TypedPool<IResumerBase>& ResumerPool();
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineBase.h"
+#include "Zarn_MainLibrary/Library/Manager/CTask/Internal/BodyPool.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/Internal/StateMachineRef.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/Internal/TypedPool.h"
 
@@ -34,7 +35,7 @@ public:
     struct SharedState {
         uint64_t nextId = 1;
         Frame* steppingTop = nullptr;
-        TypedPool<IStateMachineRef> stateMachinePool;
+        BodyPool stateMachinePool;
         TypedPool<RoutineBase> pool;
         TypedPool<IResumerBase> resumerPool;
     };
@@ -81,6 +82,15 @@ public:
     }
 
     IStateMachineRef* Body() const { return stateMachine; }
+    // Stores a body, giving back the one it replaces.
+    IStateMachineRef* SetBody(IStateMachineRef* box)
+    {
+        IStateMachineRef* old = stateMachine;
+        stateMachine = box;
+        if (old && old != box)
+            GiveBackBox(old);
+        return box;
+    }
     bool HasChildren() const { return firstChild != nullptr; }
     bool AllChildrenFinished() const
     {
@@ -131,15 +141,6 @@ protected:
     {
         auto* box = Shared().stateMachinePool.Get<StateMachineRef<std::decay_t<Body>>>();
         box->value = std::forward<Body>(body);
-        return box;
-    }
-    // Stores a body, giving back the one it replaces.
-    IStateMachineRef* SetBody(IStateMachineRef* box)
-    {
-        IStateMachineRef* old = stateMachine;
-        stateMachine = box;
-        if (old && old != box)
-            GiveBackBox(old);
         return box;
     }
 
@@ -206,6 +207,11 @@ inline void RoutineNode::GiveBackBox(IStateMachineRef* old)
 
 inline void RoutineNode::ReleaseBox(IStateMachineRef* box)
 {
+    // A coroutine's box goes with its frame.
+    if (std::coroutine_handle<> frame = box->Frame()) {
+        frame.destroy();
+        return;
+    }
     box->Clear();
     Shared().stateMachinePool.Release(box);
 }

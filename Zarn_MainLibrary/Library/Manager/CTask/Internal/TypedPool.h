@@ -39,7 +39,7 @@ uint64_t NextPoolSerial();
 template <class I>
 class TypedPool {
 public:
-    TypedPool() = default;
+    constexpr TypedPool() = default;
     TypedPool(const TypedPool&) = delete;
     TypedPool& operator=(const TypedPool&) = delete;
 
@@ -90,7 +90,7 @@ public:
         }
     }
 
-    std::string Report() const { return fmt::format("{}/{}", liveCount, IdleCount()); }
+    std::string Report() const { return FormatCounts(liveCount, IdleCount()); }
 
     int32_t LiveCount() const { return liveCount; }
     int32_t IdleCount() const
@@ -107,6 +107,12 @@ public:
         Clear();
         liveCount = 0;
     }
+
+protected:
+    // Objects kept elsewhere that count as this pool's (coroutine frames for the body pool).
+    void CountTaken() { ++liveCount; }
+    void CountGivenBack() { --liveCount; }
+    static std::string FormatCounts(int32_t live, int32_t idle) { return fmt::format("{}/{}", live, idle); }
 
 private:
     // The idle objects of one concrete type, the one given back last on top.
