@@ -124,17 +124,18 @@ void RoutineNode::StepFrom(RoutineBase* routine)
 // to step.
 [[gnu::always_inline]] inline RoutineBase* RoutineNode::Finish()
 {
-    // Nobody waits yet: an awaited child that finished in its first step.
-    if (!onFinish) {
-        Stop();
-        return nullptr;
-    }
-    if (!onFinish.IsDirect()) {
-        FinishWithCallback();
-        return nullptr;
-    }
-    Continuation::Direct next = onFinish.TakeDirect();
+    if (callbacks)
+        return FinishWithCallbacks();
+    Continuation::Direct next = onFinish;
     Stop();
+    return Continue(next);
+}
+
+[[gnu::always_inline]] inline RoutineBase* RoutineNode::Continue(const Continuation::Direct& next)
+{
+    // Nobody waits yet: an awaited child that finished in its first step.
+    if (!next.step)
+        return nullptr;
     if (next.step != &StepIfAlive) {
         next();
         return nullptr;
@@ -154,24 +155,49 @@ void RoutineNode::StepIfAlive(RoutineBase* routine, uint64_t useId)
         StepFrom(routine);
 }
 
-[[gnu::noinline]] void RoutineNode::FinishWithCallback()
+[[gnu::noinline]] RoutineBase* RoutineNode::FinishWithCallbacks()
 {
-    Continuation continuation = onFinish.Take();
+    Continuation::Direct next = onFinish;
+    std::function<void()> callback = std::exchange(callbacks->onFinish, nullptr);
     Stop();
-    if (continuation)
-        continuation();
+    if (!callback)
+        return Continue(next);
+    callback();
+    return nullptr;
 }
 
 } // namespace Zarn::Tasks::Internal
 
 namespace Zarn::Tasks {
 
-void RoutineBase::RunStopCallback(const std::exception_ptr& error)
+void RoutineBase::StopCallbacks(const std::exception_ptr& error)
 {
+    if (callbacks->onFinish)
+        callbacks->onFinish = nullptr;
+    if (!callbacks->onStop)
+        return;
     // Taken before the call, so a callback that stops the same root does not run again.
-    std::function<void(std::exception_ptr)> callback = std::move(onStop);
-    onStop = nullptr;
+    std::function<void(std::exception_ptr)> callback = std::exchange(callbacks->onStop, nullptr);
     callback(error);
+}
+
+RoutineBase::SideCallbacks& RoutineBase::Side()
+{
+    // Kept with the object, which is never deleted: a later use that needs it again finds it.
+    if (!callbacks)
+        callbacks = new SideCallbacks;
+    return *callbacks;
+}
+
+void RoutineBase::OnCompleted(Continuation continuation)
+{
+    // A second registration replaces the first, of either kind.
+    std::function<void()> callback = continuation.TakeCallback();
+    onFinish = continuation.AsDirect();
+    if (callback)
+        Side().onFinish = std::move(callback);
+    else if (callbacks)
+        callbacks->onFinish = nullptr;
 }
 
 void RoutineBase::ReleaseAllChildren()

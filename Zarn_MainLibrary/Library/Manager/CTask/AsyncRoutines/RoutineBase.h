@@ -85,14 +85,14 @@ public:
         id = 0;
         if (firstChild)
             ReleaseAllChildren();
-        onFinish.Clear();
-        if (onStop)
-            RunStopCallback(nullptr);
+        onFinish.step = nullptr;
+        if (callbacks)
+            StopCallbacks(nullptr);
     }
     // Resets the routine and gives it back to its pool; a routine already there stays as it is.
     static void Release(RoutineBase* routine);
     // The one continuation; a second registration replaces the first.
-    void OnCompleted(Continuation continuation) { onFinish.Set(std::move(continuation)); }
+    void OnCompleted(Continuation continuation);
     void Trace(int32_t frame) {}
 
     static void ClearPools();
@@ -157,7 +157,7 @@ public:
     static void ResetForTests();
 
 protected:
-    virtual ~RoutineBase() = default;
+    virtual ~RoutineBase() { delete callbacks; }
 
 private:
     // Every routine object is a RoutineNode: the runtime's machinery, and the one class that
@@ -169,7 +169,17 @@ private:
     virtual void Reset() = 0;
     [[noreturn]] static void ThrowNoManager();
     void ReleaseAllChildren();
-    void RunStopCallback(const std::exception_ptr& error);
+    // Drops a continuation that is a callback, then runs the stop callback if there is one.
+    void StopCallbacks(const std::exception_ptr& error);
+
+    // The callbacks that are not a step of a routine: kept beside the object, made when first
+    // needed and kept for the object's life, so that a routine without them (nearly every
+    // one) pays one test of a pointer.
+    struct SideCallbacks {
+        std::function<void()> onFinish;
+        std::function<void(std::exception_ptr)> onStop;
+    };
+    SideCallbacks& Side();
 
     uint64_t id = 0;
     State state = State::NotStarted;
@@ -183,8 +193,11 @@ private:
     RoutineBase* lastChild = nullptr;
     RoutineBase* prevSibling = nullptr;
     RoutineBase* nextSibling = nullptr;
-    Continuation onFinish;
-    std::function<void(std::exception_ptr)> onStop;
+    // The continuation when it steps one use of a routine (nearly always); any other kind
+    // waits in the side callbacks.
+    Continuation::Direct onFinish;
+    // The stop callback (roots only) and a continuation that is a callback, or none.
+    SideCallbacks* callbacks = nullptr;
 };
 
 } // namespace Zarn::Tasks

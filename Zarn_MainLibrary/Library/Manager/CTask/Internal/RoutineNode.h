@@ -78,7 +78,9 @@ public:
     // Replaces this routine's continuation with a step of one use of another routine.
     void ContinueWith(Continuation::StepFn step, RoutineBase* target, uint64_t useId)
     {
-        onFinish.SetDirect(step, target, useId);
+        onFinish = {step, target, useId};
+        if (callbacks)
+            callbacks->onFinish = nullptr;
     }
 
     IStateMachineRef* Body() const { return stateMachine; }
@@ -133,7 +135,7 @@ protected:
     {
         SetParent(nullptr);
         manager = newManager;
-        onStop = std::move(stopCallback);
+        Side().onStop = std::move(stopCallback);
     }
     // A pooled box holding a copy of the body (moved when given an rvalue).
     template <class Body>
@@ -170,7 +172,8 @@ private:
     inline void RunBody(IStateMachineRef* box);
     inline void ReleaseDeadChildren();
     inline RoutineBase* Finish();
-    void FinishWithCallback();
+    static inline RoutineBase* Continue(const Continuation::Direct& next);
+    RoutineBase* FinishWithCallbacks();
     static void StopLiveChild(RoutineBase* child);
     static void GiveBackBox(IStateMachineRef* old);
     static void ReleaseBox(IStateMachineRef* box);
@@ -220,9 +223,9 @@ inline void RoutineNode::Stop(const std::exception_ptr& error)
 {
     id = 0;
     ReleaseChildren();
-    onFinish.Clear();
-    if (onStop)
-        RunStopCallback(error);
+    onFinish.step = nullptr;
+    if (callbacks)
+        StopCallbacks(error);
 }
 
 inline RoutineBase* RoutineNode::CurrentForNew(SharedState& state)
@@ -240,9 +243,11 @@ inline RoutineBase* RoutineNode::CurrentForNew(SharedState& state)
 inline void RoutineNode::Setup(bool yield, RoutineBase* newParent, uint64_t newId)
 {
     id = newId;
-    onFinish.Clear();
-    if (onStop)
-        onStop = nullptr;
+    onFinish.step = nullptr;
+    if (callbacks) {
+        callbacks->onFinish = nullptr;
+        callbacks->onStop = nullptr;
+    }
     SetParent(newParent);
     state = yield ? State::Running : State::NotStarted;
 }
