@@ -111,7 +111,7 @@ void RoutineNode::StepFrom(RoutineBase* routine)
         }
         UnlinkChild(child);
         child->parent = nullptr;
-        Release(child);
+        ReleaseDead(child);
         if (passed && passed->parent != this)
             passed = nullptr;
         child = passed ? passed->nextSibling : firstChild;

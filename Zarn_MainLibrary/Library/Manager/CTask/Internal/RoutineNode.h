@@ -45,7 +45,7 @@ public:
 
     // The factory of every routine: a pooled T, child of the routine whose body runs now.
     template <class T>
-    static T* Get(bool yield)
+    [[gnu::always_inline]] static T* Get(bool yield)
     {
         SharedState& state = Shared();
         RoutineBase* newParent = CurrentForNew(state);
@@ -124,11 +124,13 @@ public:
     }
 
 protected:
-    RoutineNode() = default;
+    explicit RoutineNode(bool keepsResult) : hasResult(keepsResult) {}
 
     // Defined below. Every routine object is a TaskRoutine, whose Reset runs this one; a node
     // alone is never made.
     void Reset() override = 0;
+    // Sets the result back to the default; only for a routine that has one.
+    virtual void ClearResult() {}
     void MarkFinished() { state = State::Finished; }
     // Makes this routine a root of a manager.
     void BecomeRoot(RoutineManager* newManager, std::function<void(std::exception_ptr)> stopCallback)
@@ -177,6 +179,9 @@ private:
     static void StopLiveChild(RoutineBase* child);
     static void GiveBackBox(IStateMachineRef* old);
     static void ReleaseBox(IStateMachineRef* box);
+    static void ReleaseDead(RoutineBase* child);
+
+    const bool hasResult;
 };
 
 // Every awaited child is released, and its body given back, at the end of its parent's
@@ -198,6 +203,24 @@ inline void RoutineNode::Release(RoutineBase* routine)
         return;
     routine->Reset();
     Shared().pool.Release(routine);
+}
+
+// A child that is dead and out of its parent's list: its Stop has run, so unless something was
+// attached to it since, resetting it drops its result and its body, and nothing else.
+[[gnu::always_inline]] inline void RoutineNode::ReleaseDead(RoutineBase* child)
+{
+    RoutineNode* node = Of(child);
+    if (node->firstChild || node->callbacks) {
+        Release(child);
+        return;
+    }
+    if (node->hasResult)
+        node->ClearResult();
+    node->state = State::NotStarted;
+    node->onFinish.step = nullptr;
+    node->SetBody(nullptr);
+    node->manager = nullptr;
+    Shared().pool.Release(child);
 }
 
 inline void RoutineNode::GiveBackBox(IStateMachineRef* old)
