@@ -113,7 +113,7 @@ class CTaskBuilder;
 template <class T>
 class TaskPromise : public PromiseBase {
 public:
-    CTask<T> get_return_object()
+    [[gnu::always_inline]] CTask<T> get_return_object()
     {
         auto* task = RoutineNode::Get<TaskRoutine<T>>(false);
         auto& builder = static_cast<CTaskBuilder<T>&>(*this);
