@@ -15,6 +15,8 @@ void RoutineBase::ThrowNoManager() { throw std::runtime_error("Routine is not as
 
 void RoutineBase::Step() { RoutineNode::StepFrom(this); }
 
+void RoutineBase::FirstStep() { RoutineNode::FirstStepOf(this); }
+
 } // namespace Zarn::Tasks
 
 namespace Zarn::Tasks::Internal {
@@ -54,6 +56,29 @@ void RoutineNode::StepFrom(RoutineBase* routine)
         if (!routine)
             return;
     }
+}
+
+// The first step of a task that is awaited or started: it has a body and no children yet, so
+// there is nothing to stop before the body runs. Anything else takes the whole step.
+void RoutineNode::FirstStepOf(RoutineBase* routine)
+{
+    RoutineNode& node = *Of(routine);
+    IStateMachineRef* box = node.stateMachine;
+    if (node.id == 0 || !box || box->running || node.firstChild) {
+        StepFrom(routine);
+        return;
+    }
+    node.state = State::Running;
+    uint64_t stepId = node.id;
+    node.RunBody(box);
+    if (node.id != stepId)
+        return;
+    if (node.firstChild)
+        node.ReleaseDeadChildren();
+    if (node.state != State::Finished)
+        return;
+    if (RoutineBase* next = node.Finish())
+        StepFrom(next);
 }
 
 [[gnu::always_inline]] inline void RoutineNode::RunBody(IStateMachineRef* box)

@@ -73,7 +73,7 @@ public:
         if (!manager)
             ThrowNoManager();
         if (state == State::NotStarted)
-            Step();
+            FirstStep();
     }
     // Runs one step: stops the children of the last step, runs the body to its next
     // suspension, releases the children that died, and finishes the routine if the body ended.
@@ -168,6 +168,8 @@ private:
     // Makes the object idle for its pool: stops it, drops its body, leaves its parent.
     virtual void Reset() = 0;
     [[noreturn]] static void ThrowNoManager();
+    // Step, for a routine that has not started.
+    void FirstStep();
     void ReleaseAllChildren();
     // Drops a continuation that is a callback, then runs the stop callback if there is one.
     void StopCallbacks(const std::exception_ptr& error);

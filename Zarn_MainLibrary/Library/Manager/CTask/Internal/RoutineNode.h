@@ -170,6 +170,7 @@ private:
     }
     // The pieces of RoutineBase::Step, defined beside it.
     static void StepFrom(RoutineBase* routine);
+    static void FirstStepOf(RoutineBase* routine);
     inline void StopChildren();
     inline void RunBody(IStateMachineRef* box);
     inline void ReleaseDeadChildren();
