@@ -256,6 +256,47 @@ TEST_F(TaskTest, ReusedTaskStartsWithoutAContinuation)
     RoutineBase::Release(again.Routine());
 }
 
+// A root's stop callback stays with the routine object's later uses only as an empty holder:
+// the object reused as an awaited child resumes its awaiter when it finishes, is released by
+// it, and never calls the old root's callback again.
+TEST_F(TaskTest, ObjectOfAFormerRootServesAsAnAwaitedChild)
+{
+    auto child = []() -> CTask<int> {
+        co_await RoutineBase::WaitForNextFrame();
+        co_return 5;
+    };
+    auto outer = [](CTask<int> (*child)(), Internal::TaskRoutine<int>** used, int* got) -> CTask<> {
+        CTask<int> c = child();
+        *used = c.Routine();
+        *got = co_await c;
+    };
+    auto former = []() -> CTask<int> { co_return 1; };
+    StopRecord& stop = NewStopRecord();
+    Internal::TaskRoutine<int>* used = nullptr;
+    int got = 0;
+    CTask<> waiting = outer(child, &used, &got);
+    // A CTask<int> object that had callbacks: awaited by a root with a stop callback of its own.
+    Internal::TaskRoutine<int>* formerObject = nullptr;
+    auto root = [](CTask<int> (*former)(), Internal::TaskRoutine<int>** object) -> CTask<> {
+        CTask<int> f = former();
+        *object = f.Routine();
+        f.OnCompleted([] {});
+        (void)co_await f;
+    };
+    rm().Run(root(former, &formerObject), stop.Callback());
+    rm().Update();
+    ASSERT_TRUE(formerObject->IsIdleInPool());
+
+    rm().Run(waiting, stop.Callback());
+    EXPECT_EQ(used, formerObject) << "the pool hands the object out again";
+    rm().Flush();
+    rm().Update();
+    EXPECT_EQ(got, 5);
+    EXPECT_TRUE(used->IsIdleInPool());
+    EXPECT_EQ(stop.calls, 2) << "each root's callback once";
+    EXPECT_EQ(Live(), 0);
+}
+
 TEST_F(TaskTest, ErrorTextsForDeadRoutinesAndMissingManagers)
 {
     CTask<int> orphan = Answer(1);

@@ -93,11 +93,21 @@ public:
     bool operator==(const CTask& other) const { return routine == other.routine; }
 
     // The coroutine side of awaiting. Every resumption goes through the awaiting task's Step,
-    // so suspension never hands control to the awaited frame directly.
-    bool await_ready() const { return IsCompleted(); }
+    // so suspension never hands control to the awaited frame directly. A body awaits only what
+    // its builder's await_transform hands back, which always names a task: no checks here.
+    bool await_ready() const { return routine->IsCompleted(); }
     template <class P>
-    void await_suspend(std::coroutine_handle<P> handle) { handle.promise().AwaitOnCompleted(Checked()); }
-    decltype(auto) await_resume() const { return GetResult(); }
+    [[gnu::always_inline]] void await_suspend(std::coroutine_handle<P> handle)
+    {
+        handle.promise().AwaitOnCompleted(*routine);
+    }
+    decltype(auto) await_resume() const
+    {
+        if constexpr (std::is_void_v<T>)
+            return;
+        else
+            return T(routine->GetResult());
+    }
 
 private:
     // The object, or an error for a CTask that names no task (one made with no arguments).

@@ -23,9 +23,17 @@ class Continuation {
 public:
     using StepFn = void (*)(RoutineBase* target, uint64_t id);
 
+    // The common case: a step of one use of a routine.
+    struct Direct {
+        StepFn step = nullptr;
+        RoutineBase* target = nullptr;
+        uint64_t id = 0;
+        void operator()() const { step(target, id); }
+    };
+
     Continuation() = default;
     Continuation(std::nullptr_t) {}
-    Continuation(StepFn stepFn, RoutineBase* routine, uint64_t useId) : step(stepFn), target(routine), id(useId) {}
+    Continuation(StepFn stepFn, RoutineBase* routine, uint64_t useId) : direct{stepFn, routine, useId} {}
     template <class F>
         requires(!std::is_same_v<std::decay_t<F>, Continuation> && !std::is_same_v<std::decay_t<F>, std::nullptr_t> &&
                  std::invocable<F&>)
@@ -33,69 +41,23 @@ public:
     {
     }
 
-    explicit operator bool() const { return step || callback; }
+    explicit operator bool() const { return direct.step || callback; }
 
     void operator()() const
     {
-        if (step)
-            step(target, id);
+        if (direct.step)
+            direct();
         else if (callback)
             callback();
     }
 
-    // Moves the continuation out and leaves this one empty.
-    Continuation Take()
-    {
-        Continuation taken;
-        taken.step = std::exchange(step, nullptr);
-        taken.target = target;
-        taken.id = id;
-        if (callback)
-            taken.callback = std::exchange(callback, nullptr);
-        return taken;
-    }
-
-    void Clear()
-    {
-        step = nullptr;
-        if (callback)
-            callback = nullptr;
-    }
-
-    // The common case, kept apart from std::function so that registering, taking and
-    // calling it never touch one.
-    struct Direct {
-        StepFn step;
-        RoutineBase* target;
-        uint64_t id;
-        void operator()() const { step(target, id); }
-    };
-    bool IsDirect() const { return step != nullptr; }
-    // Only for a direct continuation: moves it out and leaves this one empty.
-    Direct TakeDirect() { return {std::exchange(step, nullptr), target, id}; }
-    void SetDirect(StepFn stepFn, RoutineBase* routine, uint64_t useId)
-    {
-        step = stepFn;
-        target = routine;
-        id = useId;
-        if (callback)
-            callback = nullptr;
-    }
-
-    // Replaces the continuation (a second registration replaces the first).
-    void Set(Continuation&& other)
-    {
-        step = other.step;
-        target = other.target;
-        id = other.id;
-        if (callback || other.callback)
-            callback = std::move(other.callback);
-    }
+    bool IsDirect() const { return direct.step != nullptr; }
+    const Direct& AsDirect() const { return direct; }
+    // Moves the callback out (none for a direct continuation).
+    std::function<void()> TakeCallback() { return std::exchange(callback, nullptr); }
 
 private:
-    StepFn step = nullptr;
-    RoutineBase* target = nullptr;
-    uint64_t id = 0;
+    Direct direct;
     std::function<void()> callback;
 };
 

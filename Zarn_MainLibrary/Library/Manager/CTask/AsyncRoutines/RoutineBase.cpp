@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 
 #include "Engine/Core/Log.h"
-#include "Zarn_MainLibrary/Library/Manager/CTask/Internal/CoroutineBody.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/Internal/RoutineNode.h"
 
 namespace Zarn::Tasks {
@@ -16,14 +15,11 @@ void RoutineBase::ThrowNoManager() { throw std::runtime_error("Routine is not as
 
 void RoutineBase::Step() { RoutineNode::StepFrom(this); }
 
+void RoutineBase::FirstStep() { RoutineNode::FirstStepOf(this); }
+
 } // namespace Zarn::Tasks
 
 namespace Zarn::Tasks::Internal {
-
-// Nearly every body is a coroutine frame. With the box of that body made here, the compiler
-// sees it while it builds the step, and calls its MoveNext and Clear directly (after checking
-// the box's type) rather than through the virtual table.
-template class StateMachineRef<CoroutineBody>;
 
 // A step, and the steps its continuations make: when a routine finishes and its continuation
 // steps the routine that awaits it, that step runs next in this loop rather than in a call
@@ -62,6 +58,29 @@ void RoutineNode::StepFrom(RoutineBase* routine)
     }
 }
 
+// The first step of a task that is awaited or started: it has a body and no children yet, so
+// there is nothing to stop before the body runs. Anything else takes the whole step.
+void RoutineNode::FirstStepOf(RoutineBase* routine)
+{
+    RoutineNode& node = *Of(routine);
+    IStateMachineRef* box = node.stateMachine;
+    if (node.id == 0 || !box || box->running || node.firstChild) {
+        StepFrom(routine);
+        return;
+    }
+    node.state = State::Running;
+    uint64_t stepId = node.id;
+    node.RunBody(box);
+    if (node.id != stepId)
+        return;
+    if (node.firstChild)
+        node.ReleaseDeadChildren();
+    if (node.state != State::Finished)
+        return;
+    if (RoutineBase* next = node.Finish())
+        StepFrom(next);
+}
+
 [[gnu::always_inline]] inline void RoutineNode::RunBody(IStateMachineRef* box)
 {
     // Pops the stack and hands the box back even when the body's resume throws.
@@ -82,7 +101,7 @@ void RoutineNode::StepFrom(RoutineBase* routine)
     Scope scope{{this, id, shared.steppingTop}, box};
     shared.steppingTop = &scope.frame;
     box->running = true;
-    box->MoveNext();
+    box->Resume();
 }
 
 // Children live only until their parent's next step. A dead child has nothing left to stop:
@@ -117,7 +136,7 @@ void RoutineNode::StepFrom(RoutineBase* routine)
         }
         UnlinkChild(child);
         child->parent = nullptr;
-        Release(child);
+        ReleaseDead(child);
         if (passed && passed->parent != this)
             passed = nullptr;
         child = passed ? passed->nextSibling : firstChild;
@@ -130,17 +149,18 @@ void RoutineNode::StepFrom(RoutineBase* routine)
 // to step.
 [[gnu::always_inline]] inline RoutineBase* RoutineNode::Finish()
 {
-    // Nobody waits yet: an awaited child that finished in its first step.
-    if (!onFinish) {
-        Stop();
-        return nullptr;
-    }
-    if (!onFinish.IsDirect()) {
-        FinishWithCallback();
-        return nullptr;
-    }
-    Continuation::Direct next = onFinish.TakeDirect();
+    if (callbacks)
+        return FinishWithCallbacks();
+    Continuation::Direct next = onFinish;
     Stop();
+    return Continue(next);
+}
+
+[[gnu::always_inline]] inline RoutineBase* RoutineNode::Continue(const Continuation::Direct& next)
+{
+    // Nobody waits yet: an awaited child that finished in its first step.
+    if (!next.step)
+        return nullptr;
     if (next.step != &StepIfAlive) {
         next();
         return nullptr;
@@ -160,24 +180,49 @@ void RoutineNode::StepIfAlive(RoutineBase* routine, uint64_t useId)
         StepFrom(routine);
 }
 
-[[gnu::noinline]] void RoutineNode::FinishWithCallback()
+[[gnu::noinline]] RoutineBase* RoutineNode::FinishWithCallbacks()
 {
-    Continuation continuation = onFinish.Take();
+    Continuation::Direct next = onFinish;
+    std::function<void()> callback = std::exchange(callbacks->onFinish, nullptr);
     Stop();
-    if (continuation)
-        continuation();
+    if (!callback)
+        return Continue(next);
+    callback();
+    return nullptr;
 }
 
 } // namespace Zarn::Tasks::Internal
 
 namespace Zarn::Tasks {
 
-void RoutineBase::RunStopCallback(const std::exception_ptr& error)
+void RoutineBase::StopCallbacks(const std::exception_ptr& error)
 {
+    if (callbacks->onFinish)
+        callbacks->onFinish = nullptr;
+    if (!callbacks->onStop)
+        return;
     // Taken before the call, so a callback that stops the same root does not run again.
-    std::function<void(std::exception_ptr)> callback = std::move(onStop);
-    onStop = nullptr;
+    std::function<void(std::exception_ptr)> callback = std::exchange(callbacks->onStop, nullptr);
     callback(error);
+}
+
+RoutineBase::SideCallbacks& RoutineBase::Side()
+{
+    // Kept with the object, which is never deleted: a later use that needs it again finds it.
+    if (!callbacks)
+        callbacks = new SideCallbacks;
+    return *callbacks;
+}
+
+void RoutineBase::OnCompleted(Continuation continuation)
+{
+    // A second registration replaces the first, of either kind.
+    std::function<void()> callback = continuation.TakeCallback();
+    onFinish = continuation.AsDirect();
+    if (callback)
+        Side().onFinish = std::move(callback);
+    else if (callbacks)
+        callbacks->onFinish = nullptr;
 }
 
 void RoutineBase::ReleaseAllChildren()
@@ -202,7 +247,7 @@ std::vector<RoutineBase*> RoutineBase::Children() const
     return list;
 }
 
-const Internal::TypedPool<RoutineBase::IStateMachineRef>& RoutineBase::StateMachinePool()
+const Internal::BodyPool& RoutineBase::StateMachinePool()
 {
     return RoutineNode::Shared().stateMachinePool;
 }

@@ -42,6 +42,7 @@ class RoutineManager;
 namespace Internal {
 class RoutineNode;
 class IStateMachineRef;
+class BodyPool;
 } // namespace Internal
 
 class RoutineBase : public Internal::Poolable {
@@ -72,7 +73,7 @@ public:
         if (!manager)
             ThrowNoManager();
         if (state == State::NotStarted)
-            Step();
+            FirstStep();
     }
     // Runs one step: stops the children of the last step, runs the body to its next
     // suspension, releases the children that died, and finishes the routine if the body ended.
@@ -84,14 +85,14 @@ public:
         id = 0;
         if (firstChild)
             ReleaseAllChildren();
-        onFinish.Clear();
-        if (onStop)
-            RunStopCallback(nullptr);
+        onFinish.step = nullptr;
+        if (callbacks)
+            StopCallbacks(nullptr);
     }
     // Resets the routine and gives it back to its pool; a routine already there stays as it is.
     static void Release(RoutineBase* routine);
     // The one continuation; a second registration replaces the first.
-    void OnCompleted(Continuation continuation) { onFinish.Set(std::move(continuation)); }
+    void OnCompleted(Continuation continuation);
     void Trace(int32_t frame) {}
 
     static void ClearPools();
@@ -148,7 +149,7 @@ public:
     static CTask<T> WaitForResumer(IResumer<T>& resumer);
 
     // Pool counts, for reports and tests.
-    static const Internal::TypedPool<IStateMachineRef>& StateMachinePool();
+    static const Internal::BodyPool& StateMachinePool();
     static const Internal::TypedPool<RoutineBase>& RoutinePool();
     static const Internal::TypedPool<IResumerBase>& ResumerPool();
 
@@ -156,7 +157,7 @@ public:
     static void ResetForTests();
 
 protected:
-    virtual ~RoutineBase() = default;
+    virtual ~RoutineBase() { delete callbacks; }
 
 private:
     // Every routine object is a RoutineNode: the runtime's machinery, and the one class that
@@ -167,8 +168,20 @@ private:
     // Makes the object idle for its pool: stops it, drops its body, leaves its parent.
     virtual void Reset() = 0;
     [[noreturn]] static void ThrowNoManager();
+    // Step, for a routine that has not started.
+    void FirstStep();
     void ReleaseAllChildren();
-    void RunStopCallback(const std::exception_ptr& error);
+    // Drops a continuation that is a callback, then runs the stop callback if there is one.
+    void StopCallbacks(const std::exception_ptr& error);
+
+    // The callbacks that are not a step of a routine: kept beside the object, made when first
+    // needed and kept for the object's life, so that a routine without them (nearly every
+    // one) pays one test of a pointer.
+    struct SideCallbacks {
+        std::function<void()> onFinish;
+        std::function<void(std::exception_ptr)> onStop;
+    };
+    SideCallbacks& Side();
 
     uint64_t id = 0;
     State state = State::NotStarted;
@@ -182,8 +195,11 @@ private:
     RoutineBase* lastChild = nullptr;
     RoutineBase* prevSibling = nullptr;
     RoutineBase* nextSibling = nullptr;
-    Continuation onFinish;
-    std::function<void(std::exception_ptr)> onStop;
+    // The continuation when it steps one use of a routine (nearly always); any other kind
+    // waits in the side callbacks.
+    Continuation::Direct onFinish;
+    // The stop callback (roots only) and a continuation that is a callback, or none.
+    SideCallbacks* callbacks = nullptr;
 };
 
 } // namespace Zarn::Tasks

@@ -1,7 +1,8 @@
 #pragma once
 // The builder of a coroutine that returns a CTask: the coroutine's promise. The coroutine
-// frame is the task's body; its box resumes it one step at a time and destroys it when the
-// task's object is reset. Frames come from per-size free lists.
+// frame is the task's body, and holds the body's box: the box resumes the frame one step at a
+// time and destroys it when the task's object is reset. Frames come from the body pool's
+// per-size free lists.
 //
 // The task type is only named here, never needed whole: every use of it sits in a template
 // that is instantiated where CTask.h, which includes this header, is complete.
@@ -14,8 +15,6 @@
 #include <utility>
 
 #include "Engine/Core/AsyncOperation.h"
-#include "Zarn_MainLibrary/Library/Manager/CTask/Internal/CoroutineBody.h"
-#include "Zarn_MainLibrary/Library/Manager/CTask/Internal/FramePool.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/Internal/Resumer.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/Internal/TaskRoutine.h"
 
@@ -32,8 +31,11 @@ namespace Zarn::Tasks::Internal {
 
 class PromiseBase {
 public:
-    static void* operator new(std::size_t size) { return FramePool::Allocate(size); }
-    static void operator delete(void* block, std::size_t size) noexcept { FramePool::Free(block, size); }
+    static void* operator new(std::size_t size) { return RoutineNode::Shared().stateMachinePool.TakeFrame(size); }
+    static void operator delete(void* block, std::size_t size) noexcept
+    {
+        RoutineNode::Shared().stateMachinePool.GiveBackFrame(block, size);
+    }
 
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
@@ -86,15 +88,16 @@ protected:
     void Bind(TaskRoutine<T>* task, std::coroutine_handle<> handle)
     {
         routine = task;
-        box = task->StartBody(CoroutineBody(handle));
+        body.Attach(handle);
+        task->SetBody(&body);
     }
 
     // The body still belongs to its task's use: the object may have been reset and reused
     // while this frame ran, and then nothing of the new use may be touched.
-    bool Owns() const { return routine->Body() == box; }
+    bool Owns() const { return routine->Body() == &body; }
 
     RoutineNode* routine = nullptr;
-    IStateMachineRef* box = nullptr;
+    FrameBody body;
 
 private:
     // The waits behind awaiting an operation or an instruction, each started.
@@ -110,7 +113,7 @@ class CTaskBuilder;
 template <class T>
 class TaskPromise : public PromiseBase {
 public:
-    CTask<T> get_return_object()
+    [[gnu::always_inline]] CTask<T> get_return_object()
     {
         auto* task = RoutineNode::Get<TaskRoutine<T>>(false);
         auto& builder = static_cast<CTaskBuilder<T>&>(*this);

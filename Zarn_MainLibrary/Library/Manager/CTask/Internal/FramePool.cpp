@@ -2,47 +2,34 @@
 
 #include <new>
 
+#include "Zarn_MainLibrary/Library/Manager/CTask/Internal/RoutineNode.h"
+
 namespace Zarn::Tasks::Internal {
 
-FramePool::Lists* FramePool::lists = nullptr;
-
-FramePool::Lists& FramePool::State()
-{
-    if (!lists)
-        lists = new Lists;
-    return *lists;
-}
-
-void* FramePool::AllocateNew(std::size_t size)
+void* FramePool::TakeNew(std::size_t size)
 {
     std::size_t b = Bucket(size);
     if (b >= Buckets)
         return ::operator new(size);
-    Lists& s = State();
-    if (Node* n = s.heads[b]) {
-        ZARN_FRAME_UNPOISON(n, b * Granule);
-        s.heads[b] = n->next;
-        --s.idle;
-        return n;
-    }
-    ++s.heap;
+    ++heap;
     return ::operator new(b * Granule);
 }
 
-void FramePool::FreeElsewhere(void* block, std::size_t size) noexcept
+void FramePool::FreeLarge(void* block) noexcept { ::operator delete(block); }
+
+void FramePool::Drop()
 {
-    if (!block)
-        return;
-    if (Bucket(size) >= Buckets) {
-        ::operator delete(block);
-        return;
-    }
-    State();
-    Free(block, size);
+    for (std::size_t b = 0; b < Buckets; ++b)
+        while (Node* n = heads[b]) {
+            ZARN_FRAME_UNPOISON(n, b * Granule);
+            heads[b] = n->next;
+            ::operator delete(n);
+        }
+    idle = 0;
 }
 
-std::size_t FramePool::IdleCount() { return State().idle; }
+std::size_t FramePool::IdleCount() { return RoutineNode::Shared().stateMachinePool.Frames().Idle(); }
 
-std::size_t FramePool::HeapCount() { return State().heap; }
+std::size_t FramePool::HeapCount() { return RoutineNode::Shared().stateMachinePool.Frames().heap; }
 
 } // namespace Zarn::Tasks::Internal

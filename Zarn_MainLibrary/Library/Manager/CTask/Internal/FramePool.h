@@ -1,7 +1,8 @@
 #pragma once
 // Coroutine frames come and go at the rate of awaits. Their memory is kept on per-size free
-// lists for the life of the process, so a steady-state await never reaches the heap. Taking
-// and giving back a block of a size seen before is inline: it happens on every await.
+// lists, so a steady-state await never reaches the heap. Taking and giving back a block of a
+// size seen before is inline: it happens on every await. A frame holds its own body box, so
+// these lists are the body pool's stacks for coroutine bodies (BodyPool.h counts them).
 #include <cstddef>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -17,39 +18,45 @@ namespace Zarn::Tasks::Internal {
 
 class FramePool {
 public:
-    static void* Allocate(std::size_t size)
+    constexpr FramePool() = default;
+    FramePool(const FramePool&) = delete;
+    FramePool& operator=(const FramePool&) = delete;
+
+    void* Take(std::size_t size)
     {
         std::size_t b = Bucket(size);
         if (b < Buckets)
-            if (Lists* s = lists)
-                if (Node* n = s->heads[b]) {
-                    ZARN_FRAME_UNPOISON(n, b * Granule);
-                    s->heads[b] = n->next;
-                    --s->idle;
-                    return n;
-                }
-        return AllocateNew(size);
+            if (Node* n = heads[b]) {
+                ZARN_FRAME_UNPOISON(n, b * Granule);
+                heads[b] = n->next;
+                --idle;
+                return n;
+            }
+        return TakeNew(size);
     }
 
-    static void Free(void* block, std::size_t size) noexcept
+    void GiveBack(void* block, std::size_t size) noexcept
     {
         std::size_t b = Bucket(size);
-        if (!block || b >= Buckets || !lists) {
-            FreeElsewhere(block, size);
+        if (b >= Buckets) {
+            FreeLarge(block);
             return;
         }
-        Lists& s = *lists;
         Node* n = static_cast<Node*>(block);
-        n->next = s.heads[b];
-        s.heads[b] = n;
-        ++s.idle;
+        n->next = heads[b];
+        heads[b] = n;
+        ++idle;
         // Keep the link readable, catch every other use of a given-back frame.
         ZARN_FRAME_POISON(reinterpret_cast<char*>(n) + sizeof(Node), b * Granule - sizeof(Node));
     }
 
-    // Blocks on the free lists (all sizes); tests and benchmarks watch it for growth.
+    // Gives the idle blocks back to the heap: nothing holds a frame once it is destroyed.
+    void Drop();
+    std::size_t Idle() const { return idle; }
+
+    // Of the runtime's pool: blocks on the free lists (all sizes), and blocks ever taken from
+    // the heap; tests and benchmarks watch them for growth.
     static std::size_t IdleCount();
-    // Blocks ever taken from the heap.
     static std::size_t HeapCount();
 
 private:
@@ -60,23 +67,15 @@ private:
     struct Node {
         Node* next;
     };
-    struct Lists {
-        Node* heads[Buckets] = {};
-        std::size_t idle = 0;
-        std::size_t heap = 0;
-    };
 
     static std::size_t Bucket(std::size_t size) { return (size + Granule - 1) / Granule; }
     // A block from the heap (rounded up to its bucket when it will be pooled).
-    static void* AllocateNew(std::size_t size);
-    // A block too large to pool goes back to the heap; the first frame ever given back makes
-    // the lists.
-    static void FreeElsewhere(void* block, std::size_t size) noexcept;
-    static Lists& State();
+    void* TakeNew(std::size_t size);
+    static void FreeLarge(void* block) noexcept;
 
-    // Never destroyed: frames may be given back while the process shuts down. Set by the
-    // first use.
-    static Lists* lists;
+    Node* heads[Buckets] = {};
+    std::size_t idle = 0;
+    std::size_t heap = 0;
 };
 
 } // namespace Zarn::Tasks::Internal

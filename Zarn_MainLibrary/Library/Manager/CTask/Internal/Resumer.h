@@ -91,7 +91,7 @@ public:
 // Awaiting a resumer: binds it to a new yield task of the current routine, which is finished
 // at once if the resumer was resumed before. Only pooled resumers can be awaited.
 template <class T>
-TaskRoutine<T>* AwaitResumer(IResumer<T>& resumer)
+[[gnu::always_inline]] inline TaskRoutine<T>* AwaitResumer(IResumer<T>& resumer)
 {
     Resumer<T>* pooled = resumer.AsPooled();
     if (!pooled)

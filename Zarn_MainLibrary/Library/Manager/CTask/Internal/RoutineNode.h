@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineBase.h"
+#include "Zarn_MainLibrary/Library/Manager/CTask/Internal/BodyPool.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/Internal/StateMachineRef.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/Internal/TypedPool.h"
 
@@ -34,7 +35,7 @@ public:
     struct SharedState {
         uint64_t nextId = 1;
         Frame* steppingTop = nullptr;
-        TypedPool<IStateMachineRef> stateMachinePool;
+        BodyPool stateMachinePool;
         TypedPool<RoutineBase> pool;
         TypedPool<IResumerBase> resumerPool;
     };
@@ -44,7 +45,7 @@ public:
 
     // The factory of every routine: a pooled T, child of the routine whose body runs now.
     template <class T>
-    static T* Get(bool yield)
+    [[gnu::always_inline]] static T* Get(bool yield)
     {
         SharedState& state = Shared();
         RoutineBase* newParent = CurrentForNew(state);
@@ -77,10 +78,21 @@ public:
     // Replaces this routine's continuation with a step of one use of another routine.
     void ContinueWith(Continuation::StepFn step, RoutineBase* target, uint64_t useId)
     {
-        onFinish.SetDirect(step, target, useId);
+        onFinish = {step, target, useId};
+        if (callbacks)
+            callbacks->onFinish = nullptr;
     }
 
     IStateMachineRef* Body() const { return stateMachine; }
+    // Stores a body, giving back the one it replaces.
+    IStateMachineRef* SetBody(IStateMachineRef* box)
+    {
+        IStateMachineRef* old = stateMachine;
+        stateMachine = box;
+        if (old && old != box)
+            GiveBackBox(old);
+        return box;
+    }
     bool HasChildren() const { return firstChild != nullptr; }
     bool AllChildrenFinished() const
     {
@@ -112,18 +124,20 @@ public:
     }
 
 protected:
-    RoutineNode() = default;
+    explicit RoutineNode(bool keepsResult) : hasResult(keepsResult) {}
 
     // Defined below. Every routine object is a TaskRoutine, whose Reset runs this one; a node
     // alone is never made.
     void Reset() override = 0;
+    // Sets the result back to the default; only for a routine that has one.
+    virtual void ClearResult() {}
     void MarkFinished() { state = State::Finished; }
     // Makes this routine a root of a manager.
     void BecomeRoot(RoutineManager* newManager, std::function<void(std::exception_ptr)> stopCallback)
     {
         SetParent(nullptr);
         manager = newManager;
-        onStop = std::move(stopCallback);
+        Side().onStop = std::move(stopCallback);
     }
     // A pooled box holding a copy of the body (moved when given an rvalue).
     template <class Body>
@@ -131,15 +145,6 @@ protected:
     {
         auto* box = Shared().stateMachinePool.Get<StateMachineRef<std::decay_t<Body>>>();
         box->value = std::forward<Body>(body);
-        return box;
-    }
-    // Stores a body, giving back the one it replaces.
-    IStateMachineRef* SetBody(IStateMachineRef* box)
-    {
-        IStateMachineRef* old = stateMachine;
-        stateMachine = box;
-        if (old && old != box)
-            GiveBackBox(old);
         return box;
     }
 
@@ -165,14 +170,19 @@ private:
     }
     // The pieces of RoutineBase::Step, defined beside it.
     static void StepFrom(RoutineBase* routine);
+    static void FirstStepOf(RoutineBase* routine);
     inline void StopChildren();
     inline void RunBody(IStateMachineRef* box);
     inline void ReleaseDeadChildren();
     inline RoutineBase* Finish();
-    void FinishWithCallback();
+    static inline RoutineBase* Continue(const Continuation::Direct& next);
+    RoutineBase* FinishWithCallbacks();
     static void StopLiveChild(RoutineBase* child);
     static void GiveBackBox(IStateMachineRef* old);
     static void ReleaseBox(IStateMachineRef* box);
+    static void ReleaseDead(RoutineBase* child);
+
+    const bool hasResult;
 };
 
 // Every awaited child is released, and its body given back, at the end of its parent's
@@ -196,6 +206,24 @@ inline void RoutineNode::Release(RoutineBase* routine)
     Shared().pool.Release(routine);
 }
 
+// A child that is dead and out of its parent's list: its Stop has run, so unless something was
+// attached to it since, resetting it drops its result and its body, and nothing else.
+[[gnu::always_inline]] inline void RoutineNode::ReleaseDead(RoutineBase* child)
+{
+    RoutineNode* node = Of(child);
+    if (node->firstChild || node->callbacks) {
+        Release(child);
+        return;
+    }
+    if (node->hasResult)
+        node->ClearResult();
+    node->state = State::NotStarted;
+    node->onFinish.step = nullptr;
+    node->SetBody(nullptr);
+    node->manager = nullptr;
+    Shared().pool.Release(child);
+}
+
 inline void RoutineNode::GiveBackBox(IStateMachineRef* old)
 {
     if (old->running)
@@ -206,6 +234,11 @@ inline void RoutineNode::GiveBackBox(IStateMachineRef* old)
 
 inline void RoutineNode::ReleaseBox(IStateMachineRef* box)
 {
+    // A coroutine's box goes with its frame.
+    if (std::coroutine_handle<> frame = box->Frame()) {
+        frame.destroy();
+        return;
+    }
     box->Clear();
     Shared().stateMachinePool.Release(box);
 }
@@ -214,9 +247,9 @@ inline void RoutineNode::Stop(const std::exception_ptr& error)
 {
     id = 0;
     ReleaseChildren();
-    onFinish.Clear();
-    if (onStop)
-        RunStopCallback(error);
+    onFinish.step = nullptr;
+    if (callbacks)
+        StopCallbacks(error);
 }
 
 inline RoutineBase* RoutineNode::CurrentForNew(SharedState& state)
@@ -234,9 +267,11 @@ inline RoutineBase* RoutineNode::CurrentForNew(SharedState& state)
 inline void RoutineNode::Setup(bool yield, RoutineBase* newParent, uint64_t newId)
 {
     id = newId;
-    onFinish.Clear();
-    if (onStop)
-        onStop = nullptr;
+    onFinish.step = nullptr;
+    if (callbacks) {
+        callbacks->onFinish = nullptr;
+        callbacks->onStop = nullptr;
+    }
     SetParent(newParent);
     state = yield ? State::Running : State::NotStarted;
 }

@@ -14,7 +14,7 @@ namespace Zarn::Tasks::Internal {
 template <class T>
 class TaskRoutine final : public RoutineNode {
 public:
-    TaskRoutine() = default;
+    TaskRoutine() : RoutineNode(!std::is_void_v<T>) {}
 
     // Stores the result (nothing for a task without one) and marks the task finished.
     template <class... V>
@@ -50,6 +50,7 @@ protected:
         result.Clear();
         RoutineNode::Reset();
     }
+    void ClearResult() override { result.Clear(); }
 
 private:
     ResultStorage<T> result;

@@ -39,7 +39,7 @@ uint64_t NextPoolSerial();
 template <class I>
 class TypedPool {
 public:
-    TypedPool() = default;
+    constexpr TypedPool() = default;
     TypedPool(const TypedPool&) = delete;
     TypedPool& operator=(const TypedPool&) = delete;
 
@@ -48,19 +48,12 @@ public:
     {
         ++liveCount;
         Stack& stack = StackOf<T>();
-        T* object;
-        if (Poolable* top = stack.top) {
-            object = static_cast<T*>(top);
-            stack.top = top->nextIdle;
-            --stack.count;
-        } else {
-            object = new T();
-            KeptObjects().push_back(object);
-            object->homePool = this;
-            object->homeStack = &stack;
-        }
-        object->idleInPool = false;
-        return object;
+        Poolable* top = stack.top;
+        if (!top) [[unlikely]]
+            return Make<T>(stack);
+        stack.top = top->nextIdle;
+        top->idleInPool = false;
+        return static_cast<T*>(top);
     }
 
     // Gives an object back. An object that is already idle stays as it is.
@@ -77,47 +70,65 @@ public:
         Stack& stack = *static_cast<Stack*>(object->homeStack);
         object->nextIdle = stack.top;
         stack.top = object;
-        ++stack.count;
     }
 
     // Drops every idle object from reach. The stacks themselves stay: objects in use still
     // name theirs.
     void Clear()
     {
-        for (auto& stack : stacks) {
+        for (auto& stack : stacks)
             stack->top = nullptr;
-            stack->count = 0;
-        }
+        held = liveCount;
     }
 
-    std::string Report() const { return fmt::format("{}/{}", liveCount, IdleCount()); }
+    std::string Report() const { return FormatCounts(liveCount, IdleCount()); }
 
     int32_t LiveCount() const { return liveCount; }
-    int32_t IdleCount() const
-    {
-        size_t n = 0;
-        for (const auto& stack : stacks)
-            n += stack->count;
-        return static_cast<int32_t>(n);
-    }
+    int32_t IdleCount() const { return held - liveCount; }
 
     // Tests only: forget every use handed out so far.
     void ResetForTests()
     {
         Clear();
         liveCount = 0;
+        held = 0;
     }
+
+protected:
+    // Objects kept elsewhere that count as this pool's (coroutine frames for the body pool).
+    void CountTaken()
+    {
+        ++liveCount;
+        ++held;
+    }
+    void CountGivenBack()
+    {
+        --liveCount;
+        --held;
+    }
+    static std::string FormatCounts(int32_t live, int32_t idle) { return fmt::format("{}/{}", live, idle); }
 
 private:
     // The idle objects of one concrete type, the one given back last on top.
     struct Stack {
         Poolable* top = nullptr;
-        size_t count = 0;
     };
     struct Entry {
         const std::type_info* type;
         Stack* stack;
     };
+
+    // The first object of its type, or one more because the stack ran out.
+    template <class T>
+    [[gnu::noinline]] T* Make(Stack& stack)
+    {
+        ++held;
+        T* object = new T();
+        KeptObjects().push_back(object);
+        object->homePool = this;
+        object->homeStack = &stack;
+        return object;
+    }
 
     // The stack of one concrete type, remembered per type for the last pool that asked (by
     // serial, which no other pool ever has). Main thread only, like the whole runtime.
@@ -159,6 +170,10 @@ private:
     std::vector<Entry> index;
     std::vector<std::unique_ptr<Stack>> stacks;  // never freed while the pool lives
     int32_t liveCount = 0;
+    // Objects this pool answers for: the ones handed out and the ones idle on its stacks (Clear
+    // drops the idle ones). What is not handed out is idle, so giving out and taking back
+    // count one number each.
+    int32_t held = 0;
 };
 
 } // namespace Zarn::Tasks::Internal
