@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "Engine/Net/HttpClient.h"
 #include "Engine/Packages/Internal/PackageCore.h"
 #include "Engine/Packages/PackageBuilder.h"
 #include "Engine/Scene/Runtime.h"
@@ -25,14 +26,32 @@ struct State {
     std::shared_ptr<AssetPackage> defaultPackage;
     std::vector<std::shared_ptr<PackageOperation>> starting;
     std::vector<std::shared_ptr<PackageOperation>> running;
-    // Does nothing while there is nothing to update; kept for the life of the process.
-    uint64_t pump = Runtime::I().AddServicePump(FramePhase::Async, [] { PackageManager::Update(); });
+    std::vector<std::function<void()>> reads;
+    // Both do nothing while there is nothing to do; kept for the life of the process. The
+    // update comes after the deliveries of the HTTP client (and of the work queue, which the
+    // client makes first), so what they complete goes on in the same frame.
+    uint64_t pump = (Net::HttpClient::I(), Runtime::I().AddServicePump(FramePhase::Async, [] { PackageManager::Update(); }));
+    uint64_t readPump = Runtime::I().AddServicePump(FramePhase::Routines, [] { RunReads(); });
+
+    static void RunReads();
 };
 
 State& S()
 {
     static State state;
     return state;
+}
+
+void State::RunReads()
+{
+    // A read's completion may start another load: it runs in the same pass.
+    auto& reads = S().reads;
+    while (!reads.empty()) {
+        auto batch = std::move(reads);
+        reads.clear();
+        for (auto& read : batch)
+            Runtime::Guard(read);
+    }
 }
 
 std::shared_ptr<AssetPackage> RequireDefault()
@@ -88,6 +107,7 @@ void PackageManager::Destroy()
         Runtime::Guard([&] { op->InternalAbort(); });
     s.running.clear();
     s.starting.clear();
+    s.reads.clear();
     s.packages.clear();
     s.order.clear();
     s.defaultPackage.reset();
@@ -152,6 +172,21 @@ void PackageManager::StartOperation(std::shared_ptr<PackageOperation> operation)
     S().starting.push_back(std::move(operation));
 }
 
+void PackageManager::RunOperation(std::shared_ptr<PackageOperation> operation)
+{
+    if (!operation || operation->status_ != EOperationStatus::None)
+        return;
+    operation->status_ = EOperationStatus::Processing;
+    Runtime::Guard([&] { operation->InternalStart(); });
+    if (!operation->isDone())
+        S().running.push_back(std::move(operation));
+}
+
+void PackageManager::ReadInFrame(std::function<void()> read)
+{
+    S().reads.push_back(std::move(read));
+}
+
 std::filesystem::path PackageManager::SimulateBuild(const std::string& buildPipeline, const std::string& packageName)
 {
     const auto& s = settings();
@@ -168,22 +203,30 @@ std::filesystem::path PackageManager::SimulateBuild(const std::string& buildPipe
 void PackageManager::Update()
 {
     auto& s = S();
-    // Operations started during this update begin in the next one.
-    auto starting = std::move(s.starting);
-    s.starting.clear();
-    for (auto& op : starting) {
-        Runtime::Guard([&] { op->InternalStart(); });
-        if (!op->isDone())
-            s.running.push_back(op);
+    State::RunReads();
+    if (!s.starting.empty()) {
+        // Operations started during this update begin in the next one.
+        auto starting = std::move(s.starting);
+        s.starting.clear();
+        for (auto& op : starting) {
+            Runtime::Guard([&] { op->InternalStart(); });
+            if (!op->isDone())
+                s.running.push_back(op);
+        }
     }
-    auto running = s.running;
-    for (auto& op : running)
-        if (!op->isDone())
-            Runtime::Guard([&] { op->InternalUpdate(); });
-    std::erase_if(s.running, [](const auto& op) { return op->isDone(); });
-    auto packages = s.order;
-    for (auto& p : packages)
-        Runtime::Guard([&] { p->core()->Update(); });
+    if (!s.running.empty()) {
+        // An update may start or end operations: step the ones running now.
+        auto running = s.running;
+        for (auto& op : running)
+            if (!op->isDone())
+                Runtime::Guard([&] { op->InternalUpdate(); });
+        std::erase_if(s.running, [](const auto& op) { return op->isDone(); });
+    }
+    for (size_t i = 0; i < s.order.size(); ++i) {
+        // Held while it updates: an update may destroy the package manager's state.
+        auto core = s.order[i]->core();
+        Runtime::Guard([&] { core->Update(); });
+    }
 }
 
 void PackageManager::Log(LogType type, const std::string& text)

@@ -59,11 +59,20 @@ public:
 
     // Runs an operation from the next frame update on.
     static void StartOperation(std::shared_ptr<PackageOperation> operation);
+    // Runs an operation from this call on: it starts inside the call (and may finish there),
+    // then is updated every frame until it has finished.
+    static void RunOperation(std::shared_ptr<PackageOperation> operation);
+    // Package internals: a read of a file on disk that completes a load. It runs in this frame,
+    // after the components' updates (so a load that a body starts there completes before the
+    // frame's late updates, and a load its completion starts runs in the same pass), or in the
+    // next frame's update when queued outside those.
+    static void ReadInFrame(std::function<void()> read);
 
     // The editor simulation build: packs <editorSourceRoot>/<package> and returns its manifest.
     static std::filesystem::path SimulateBuild(const std::string& buildPipeline, const std::string& packageName);
 
-    // One frame of the package manager; the runtime's async phase calls it.
+    // One frame of the package manager; the runtime's async phase calls it, after the HTTP
+    // client's and the work queue's deliveries of the frame.
     static void Update();
     static void Log(LogType type, const std::string& text);
 

@@ -73,42 +73,56 @@ void Runtime::RunFrames(int frames)
 uint64_t Runtime::AddPump(FramePhase phase, std::function<void()> pump)
 {
     uint64_t token = nextPump_++;
-    pumps_.push_back({token, phase, std::move(pump), false, {}});
+    pumps_.push_back(std::make_unique<Pump>(Pump{token, phase, std::move(pump), false, {}}));
     return token;
 }
 
 uint64_t Runtime::AddServicePump(FramePhase phase, std::function<void()> pump, std::function<void()> reset)
 {
     uint64_t token = AddPump(phase, std::move(pump));
-    pumps_.back().service = true;
-    pumps_.back().reset = std::move(reset);
+    pumps_.back()->service = true;
+    pumps_.back()->reset = std::move(reset);
     return token;
+}
+
+template <class Pred>
+void Runtime::DropPumps(Pred&& drop)
+{
+    if (pumping_ == 0) {
+        std::erase_if(pumps_, [&](const auto& p) { return p->removed || drop(*p); });
+        pumpHoles_ = false;
+        return;
+    }
+    // A pump may remove itself while it runs: its call stays until the pass has ended.
+    for (auto& p : pumps_)
+        if (!p->removed && drop(*p)) {
+            p->removed = true;
+            pumpHoles_ = true;
+        }
 }
 
 void Runtime::RemovePump(uint64_t token)
 {
-    std::erase_if(pumps_, [token](const Pump& p) { return p.token == token; });
+    DropPumps([token](const Pump& p) { return p.token == token; });
 }
 
 bool Runtime::HasPump(uint64_t token) const
 {
-    return std::any_of(pumps_.begin(), pumps_.end(), [token](const Pump& p) { return p.token == token; });
+    return std::any_of(pumps_.begin(), pumps_.end(), [token](const auto& p) { return p->token == token && !p->removed; });
 }
 
 void Runtime::RunPumps(FramePhase phase)
 {
-    // A pump may add or remove pumps: run the ones present now, if they are still there.
-    std::vector<uint64_t> tokens;
-    for (const auto& p : pumps_)
-        if (p.phase == phase)
-            tokens.push_back(p.token);
-    for (uint64_t token : tokens) {
-        auto it = std::find_if(pumps_.begin(), pumps_.end(), [token](const Pump& p) { return p.token == token; });
-        if (it == pumps_.end())
-            continue;
-        auto run = it->run;
-        Guard(run);
+    // By index: a pump added during the pass is appended and runs in it too.
+    ++pumping_;
+    for (size_t i = 0; i < pumps_.size(); ++i) {
+        Pump& p = *pumps_[i];
+        if (p.phase == phase && !p.removed)
+            Guard(p.run);
     }
+    --pumping_;
+    if (pumping_ == 0 && pumpHoles_)
+        DropPumps([](const Pump&) { return false; });
 }
 
 void Runtime::RunStarts()
@@ -209,11 +223,11 @@ void Runtime::ResetForTests()
     for (const auto& root : roots)
         if (root)
             DestroyNow(*root);
-    std::erase_if(pumps_, [](const Pump& p) { return !p.service; });
+    DropPumps([](const Pump& p) { return !p.service; });
     std::vector<std::function<void()>> resets;
     for (const auto& p : pumps_)
-        if (p.reset)
-            resets.push_back(p.reset);
+        if (p->reset && !p->removed)
+            resets.push_back(p->reset);
     for (const auto& reset : resets)
         Guard(reset);
     pendingDestroy_.clear();

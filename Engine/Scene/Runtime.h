@@ -27,8 +27,8 @@ public:
     void RunFrames(int frames);
     int frame() const { return frame_; }
 
-    // Hooks a call into the frame, after the pumps already in its phase. Returns a token for
-    // RemovePump. ResetForTests drops it.
+    // Hooks a call into the frame, after the pumps already in its phase; one added by a pump
+    // runs in the same pass, after it. Returns a token for RemovePump. ResetForTests drops it.
     uint64_t AddPump(FramePhase phase, std::function<void()> pump);
     // The same for a service that is pumped for as long as it lives: the service adds it once
     // (when it is made) and removes it when it goes. ResetForTests leaves it in place and calls
@@ -84,9 +84,13 @@ private:
         std::function<void()> run;
         bool service;
         std::function<void()> reset;
+        bool removed = false;
     };
 
     void RunPumps(FramePhase phase);
+    // Takes the pumps out; while a pass runs they are only marked, and go once it has ended.
+    template <class Pred>
+    void DropPumps(Pred&& drop);
     void RunStarts();
     template <class F>
     void ForEachLive(F&& call);
@@ -104,7 +108,10 @@ private:
     std::vector<Component*> order_;
     size_t objectHoles_ = 0;
     size_t orderHoles_ = 0;
-    std::vector<Pump> pumps_;
+    // Held by pointer, so a pass may run a pump while pumps are added.
+    std::vector<std::unique_ptr<Pump>> pumps_;
+    int pumping_ = 0;      // passes over the pumps running now
+    bool pumpHoles_ = false;
     std::vector<std::weak_ptr<LifeToken>> pendingTokens_;
     std::vector<Object*> pendingDestroy_;
     std::vector<Ref<SceneObject>> sceneUnload_;  // roots of a scene load asked for in this frame
