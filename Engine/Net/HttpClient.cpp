@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
@@ -87,6 +88,8 @@ struct HttpClient::Impl {
     std::unordered_map<uint64_t, Progress> progress;
     std::vector<Done> done;
     bool stop = false;
+    // Whether progress or done may hold news: a frame with none takes no lock.
+    std::atomic<bool> news{false};
 
     // Worker only (the multi handle's wake-up may be called from any thread).
     CURLM* multi = nullptr;
@@ -145,6 +148,7 @@ struct HttpClient::Impl {
         {
             std::lock_guard lock(mutex);
             done.push_back(std::move(d));
+            news.store(true, std::memory_order_release);
         }
         arrived.notify_all();
     }
@@ -294,6 +298,7 @@ struct HttpClient::Impl {
         auto begun = t->Begin([this, id](uint64_t received, int64_t expected) {
             std::lock_guard lock(mutex);
             progress[id] = Progress{received, expected};
+            news.store(true, std::memory_order_release);
         });
         if (begun && curl_multi_add_handle(multi, t->easy) != CURLM_OK)
             begun = Fail("cannot start a transfer");
@@ -552,12 +557,15 @@ void HttpClient::Pump()
     if (!impl_)
         return;
     Impl& m = *impl_;
+    if (!m.news.load(std::memory_order_acquire) && m.aborted.empty())
+        return;
     std::unordered_map<uint64_t, Progress> progress;
     std::vector<Done> done;
     {
         std::lock_guard lock(m.mutex);
         progress.swap(m.progress);
         done.swap(m.done);
+        m.news.store(false, std::memory_order_relaxed);
     }
     auto aborted = std::move(m.aborted);
     m.aborted.clear();

@@ -215,12 +215,17 @@ void PackageManager::Update()
         }
     }
     if (!s.running.empty()) {
-        // An update may start or end operations: step the ones running now.
-        auto running = s.running;
-        for (auto& op : running)
+        // An update may start operations (they are stepped from the next update) or end them.
+        const size_t n = s.running.size();
+        bool ended = false;
+        for (size_t i = 0; i < n && i < s.running.size(); ++i) {
+            auto op = s.running[i];
             if (!op->isDone())
                 Runtime::Guard([&] { op->InternalUpdate(); });
-        std::erase_if(s.running, [](const auto& op) { return op->isDone(); });
+            ended = ended || op->isDone();
+        }
+        if (ended)
+            std::erase_if(s.running, [](const auto& op) { return op->isDone(); });
     }
     for (size_t i = 0; i < s.order.size(); ++i) {
         // Held while it updates: an update may destroy the package manager's state.
