@@ -88,7 +88,7 @@ TEST_F(PackageTest, TheManifestIsAskedForWithoutWaitingForItsHash)
     server->SetFault(hash, ServeFault::Stall, 1);
     auto update = package->UpdatePackageManifestAsync("1.0.0", true, 10);
     ASSERT_TRUE(RunFramesUntil(5000, [&] { return server->requests(manifest) > 0 || update->isDone(); }));
-    EXPECT_EQ(server->requests(hash), 1);   // the stalled one
+    EXPECT_LE(server->requests(hash), 1);   // the stalled one (the two may reach the server in either order)
     ASSERT_TRUE(Await(update)) << update->Error();
     EXPECT_EQ(package->GetPackageVersion(), "1.0.0");
     EXPECT_EQ(server->requests(hash), 2);
