@@ -16,6 +16,12 @@
 //   modules          the modules riding the frame above these (input, routines, tweens, the
 //                    platform SDKs, the metadata runtime), made on first use; they go first
 //
+// The order is also the order of the calls each hooks into a phase of the frame: in the Async
+// phase the native messages, then the work queue's completions, then the HTTP client's
+// deliveries, then the package manager's update, so that what a delivery completes goes on in
+// the same frame; at the head of the Routines phase, before the modules' routines, the package
+// manager reads the bundles on disk that the components' updates asked for.
+//
 // The static names the engine offers (Runtime::I(), PlayerPrefs, Time, Device, ...) are
 // accessors onto the current owner, which is made on first use and goes at the end of the
 // process.

@@ -1,9 +1,10 @@
 // Launching the sample game: from the first scene to the game's "Start", against zarn-serve on
-// the loopback with frames as fast as they go, from an empty cache (the content is downloaded)
-// and from a warm one (the cache of an earlier launch). Every launch is a process of its own,
-// as on a phone: this program starts itself again with --launch and reads the frames, the wall
-// time and the process's peak resident memory it measured. Prints the figures and the goals
-// (warm: at most 100 ms and 50 MB).
+// the loopback, from an empty cache (the content is downloaded) and from a warm one (the cache
+// of an earlier launch), with frames paced at 60 a second as on a phone and with frames as
+// fast as they go. Every launch is a process of its own, as on a phone: this program starts
+// itself again with --launch and reads the frames, the wall time and the process's peak
+// resident memory it measured. Prints the figures and the goals (warm at 60 frames a second:
+// at most 10 frames; as fast as frames go: at most 100 ms and 50 MB).
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -14,12 +15,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
@@ -47,9 +50,9 @@ struct Launch {
 
 // --- the launched process ------------------------------------------------------------------
 
-// Launches on the phone whose data folder is given, against the server, and prints
-// "frames ms peak-MB" once the game has started.
-int LaunchChild(const std::string& data, const std::string& server)
+// Launches on the phone whose data folder is given, against the server, at the given frames a
+// second (0: as fast as they go), and prints "frames ms peak-MB" once the game has started.
+int LaunchChild(const std::string& data, const std::string& server, int framesPerSecond)
 {
     auto profile = Engine::DeviceProfile::ForDataFolder(data);
     profile.resourcesFolder = ZARN_BINARY_DIR "/Resources";
@@ -58,12 +61,23 @@ int LaunchChild(const std::string& data, const std::string& server)
     Engine::LogCapture quiet;   // the launch's own lines are not the benchmark's output
     if (!Player::SelectServer(server))
         return 1;
-    auto start = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    const auto frame = framesPerSecond > 0
+        ? std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / framesPerSecond))
+        : Clock::duration::zero();
+    auto start = Clock::now();
+    auto next = start;
     auto entry = Player::LoadFirstScene().value();
     int frames = 0;
+    // The game has started in the frame that runs its Start; the wait for the next frame does
+    // not count.
     while (!entry->IsStarted() && frames < FrameLimit) {
         Engine::Runtime::I().Step();
         ++frames;
+        if (entry->IsStarted() || frame == Clock::duration::zero())
+            continue;
+        next += frame;
+        std::this_thread::sleep_until(next);
     }
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (!entry->IsStarted()) {
@@ -86,7 +100,8 @@ struct World {
     std::unique_ptr<Zarn::Tools::ContentServer> server;
     std::string url;
     std::string self;
-    std::vector<Launch> empty, warm;
+    // By cache (empty, warm) and pace (60 frames a second, as fast as they go).
+    std::vector<Launch> empty60, warm60, empty, warm;
 
     World()
     {
@@ -115,7 +130,7 @@ struct World {
         fs::remove_all(dir, ec);
     }
 
-    Launch Run(const fs::path& data) const
+    Launch Run(const fs::path& data, int framesPerSecond) const
     {
         int out[2];
         if (::pipe(out) != 0)
@@ -124,7 +139,7 @@ struct World {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        std::vector<std::string> args = {self, "--launch", data.string(), url};
+        std::vector<std::string> args = {self, "--launch", data.string(), url, std::to_string(framesPerSecond)};
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
@@ -159,21 +174,21 @@ void Record(benchmark::State& state, std::vector<Launch>& into, const Launch& l)
     state.counters["peak_MB"] = l.peakMB;
 }
 
-void EmptyCache(benchmark::State& state)
+void EmptyCache(benchmark::State& state, std::vector<Launch>* into, int framesPerSecond)
 {
     for (auto _ : state) {
         auto data = g_world->dir / fmt::format("empty-{}", g_runs++);
-        Record(state, g_world->empty, g_world->Run(data));
+        Record(state, *into, g_world->Run(data, framesPerSecond));
         fs::remove_all(data);
     }
 }
 
-void WarmCache(benchmark::State& state)
+void WarmCache(benchmark::State& state, std::vector<Launch>* into, int framesPerSecond)
 {
     auto data = g_world->dir / "warm";
-    g_world->Run(data);   // fills the cache
+    g_world->Run(data, 0);   // fills the cache
     for (auto _ : state)
-        Record(state, g_world->warm, g_world->Run(data));
+        Record(state, *into, g_world->Run(data, framesPerSecond));
 }
 
 Launch Median(std::vector<Launch> runs)
@@ -192,21 +207,32 @@ Launch Median(std::vector<Launch> runs)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--launch") == 0)
-        return LaunchChild(argv[2], argv[3]);
+    if (argc == 5 && std::strcmp(argv[1], "--launch") == 0)
+        return LaunchChild(argv[2], argv[3], std::atoi(argv[4]));
     World world;
     g_world = &world;
-    benchmark::RegisterBenchmark("BM_LaunchEmptyCache", EmptyCache)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-    benchmark::RegisterBenchmark("BM_LaunchWarmCache", WarmCache)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+    auto add = [](const char* name, auto run, std::vector<Launch>* into, int fps, int iterations) {
+        benchmark::RegisterBenchmark(name, run, into, fps)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations);
+    };
+    add("BM_LaunchEmptyCache60fps", EmptyCache, &world.empty60, 60, 5);
+    add("BM_LaunchWarmCache60fps", WarmCache, &world.warm60, 60, 7);
+    add("BM_LaunchEmptyCache", EmptyCache, &world.empty, 0, 5);
+    add("BM_LaunchWarmCache", WarmCache, &world.warm, 0, 10);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    auto empty = Median(world.empty);
-    auto warm = Median(world.warm);
-    std::printf("launch (median): empty cache %d frames, %.1f ms, %.1f MB; warm cache %d frames, %.1f ms, %.1f MB "
-                "(goal warm <= 100 ms and <= 50 MB)\n",
-        empty.frames, empty.ms, empty.peakMB, warm.frames, warm.ms, warm.peakMB);
+    auto row = [](const char* name, const std::vector<Launch>& runs, const char* goal) {
+        if (runs.empty())
+            return;
+        auto m = Median(runs);
+        std::printf("  %-34s %5d frames %8.1f ms %6.1f MB%s\n", name, m.frames, m.ms, m.peakMB, goal);
+    };
+    std::printf("launch to the game's Start (medians):\n");
+    row("warm cache, 60 frames a second", world.warm60, "  (goal: at most 10 frames)");
+    row("empty cache, 60 frames a second", world.empty60, "");
+    row("warm cache, frames unthrottled", world.warm, "  (goal: at most 100 ms and 50 MB)");
+    row("empty cache, frames unthrottled", world.empty, "");
     return 0;
 }

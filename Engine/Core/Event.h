@@ -35,21 +35,10 @@ public:
         return n;
     }
 
-    void Invoke(Args... args) const
-    {
-        // Entries stay in place while a call runs (a disconnected one is only marked), so the
-        // pass walks the list as it began, once.
-        size_t n = entries_.size();
-        {
-            Depth depth(invoking_);
-            for (size_t i = 0; i < n; ++i) {
-                Entry* e = entries_[i].get();
-                if (e->connected && e->call)
-                    e->call(args...);
-            }
-        }
-        Sweep();
-    }
+    void Invoke(Args... args) const { Notify(/*withAdded=*/false, args...); }
+    // The same, except that a listener connected during the call is notified in it too, after
+    // the ones before it.
+    void InvokeWithAdded(Args... args) const { Notify(/*withAdded=*/true, args...); }
 
 private:
     struct Entry : ConnectionLink {
@@ -61,6 +50,22 @@ private:
         ~Depth() { --depth_; }
         int& depth_;
     };
+
+    void Notify(bool withAdded, Args... args) const
+    {
+        // Entries stay in place while a call runs (a disconnected one is only marked), so the
+        // pass walks the list once, as it began or up to its end as it grows.
+        size_t n = entries_.size();
+        {
+            Depth depth(invoking_);
+            for (size_t i = 0; i < (withAdded ? entries_.size() : n); ++i) {
+                Entry* e = entries_[i].get();
+                if (e->connected && e->call)
+                    e->call(args...);
+            }
+        }
+        Sweep();
+    }
 
     std::shared_ptr<Entry> Add(Listener listener)
     {

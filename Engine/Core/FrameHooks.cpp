@@ -15,7 +15,7 @@ void FrameHooks::Run(FramePhase phase)
     if (p.running)
         return;
     p.running = true;
-    p.calls.Invoke();
+    p.calls.InvokeWithAdded();
     p.running = false;
 }
 

@@ -30,11 +30,13 @@ class FrameHooks {
 public:
     static FrameHooks& I();
 
-    // Hooks the call in after the ones already in its phase.
+    // Hooks the call in after the ones already in its phase; one hooked in while its phase
+    // runs is called in that run too, after the others.
     [[nodiscard]] Connection Add(FramePhase phase, std::function<void()> call);
-    // Runs the calls of the phase present now that are still connected. A phase that is
-    // already running (a call that steps the frame again) is not run a second time inside
-    // itself: the inner run does nothing.
+    // Runs the calls of the phase that are connected, in their order, each once. A call
+    // disconnected during the run (by another, or by itself) is not made again; it is let go
+    // once the run has ended. A phase that is already running (a call that steps the frame
+    // again) is not run a second time inside itself: the inner run does nothing.
     void Run(FramePhase phase);
     size_t count(FramePhase phase) const { return Slot(phase).calls.listenerCount(); }
 

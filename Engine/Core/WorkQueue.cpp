@@ -60,17 +60,22 @@ void WorkQueue::Worker()
             job.work();
         std::lock_guard lock(mutex_);
         --running_;
-        if (job.done)
+        if (job.done) {
             finished_.push_back(std::move(job.done));
+            anyFinished_.store(true, std::memory_order_release);
+        }
     }
 }
 
 size_t WorkQueue::Pump()
 {
+    if (!anyFinished_.load(std::memory_order_acquire))
+        return 0;
     std::deque<std::function<void()>> ready;
     {
         std::lock_guard lock(mutex_);
         ready.swap(finished_);
+        anyFinished_.store(false, std::memory_order_relaxed);
     }
     for (auto& done : ready)
         Log::Guard(done);

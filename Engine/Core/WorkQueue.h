@@ -2,6 +2,7 @@
 // Background work whose result is handed back on the main thread: the work runs on one of a
 // few worker threads, its completion runs in the frame's Async phase (or in an explicit Pump
 // for tools and tests that run without frames).
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -45,6 +46,8 @@ private:
     std::condition_variable wake_;
     std::deque<Job> jobs_;
     std::deque<std::function<void()>> finished_;
+    // Whether finished_ may hold completions: a frame with none takes no lock.
+    std::atomic<bool> anyFinished_{false};
     size_t running_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> threads_;

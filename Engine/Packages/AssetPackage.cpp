@@ -32,7 +32,7 @@ EPlayMode AssetPackage::PlayMode() const
 std::shared_ptr<InitializationOperation> AssetPackage::InitializeAsync(InitializeParameters parameters)
 {
     auto op = std::make_shared<InitializationOperation>(core_, std::move(parameters));
-    PackageManager::StartOperation(op);
+    PackageManager::RunOperation(op);
     return op;
 }
 
@@ -45,7 +45,7 @@ std::shared_ptr<RequestPackageVersionOperation> AssetPackage::RequestPackageVers
     double timeoutSeconds)
 {
     auto op = std::make_shared<RequestPackageVersionOperation>(core_, appendTimeTicks, timeoutSeconds);
-    PackageManager::StartOperation(op);
+    PackageManager::RunOperation(op);
     return op;
 }
 
@@ -53,7 +53,7 @@ std::shared_ptr<UpdatePackageManifestOperation> AssetPackage::UpdatePackageManif
     const std::string& packageVersion, bool autoSaveVersion, double timeoutSeconds)
 {
     auto op = std::make_shared<UpdatePackageManifestOperation>(core_, packageVersion, autoSaveVersion, timeoutSeconds);
-    PackageManager::StartOperation(op);
+    PackageManager::RunOperation(op);
     return op;
 }
 
@@ -80,7 +80,7 @@ std::shared_ptr<PackageDownloader> AssetPackage::CreateResourceDownloader(const 
 std::shared_ptr<ClearUnusedCacheFilesOperation> AssetPackage::ClearUnusedCacheFilesAsync()
 {
     auto op = std::make_shared<ClearUnusedCacheFilesOperation>(core_);
-    PackageManager::StartOperation(op);
+    PackageManager::RunOperation(op);
     return op;
 }
 

@@ -28,11 +28,7 @@ PackageDownloader::~PackageDownloader()
 
 int64_t PackageDownloader::CurrentDownloadBytes() const
 {
-    int64_t bytes = doneBytes_;
-    for (const auto& f : fetches_)
-        if (f && !f->finished())
-            bytes += static_cast<int64_t>(f->received());
-    return bytes;
+    return doneBytes_ + *runningBytes_;
 }
 
 void PackageDownloader::BeginDownload()
@@ -77,6 +73,7 @@ void PackageDownloader::StartAll()
                 if (auto self = weak.lock())
                     self->OnFileDone(index, fetched);
             });
+        fetch->CountInto(runningBytes_);
         fetches_[index] = fetch;
         fetch->Start();
     }

@@ -67,6 +67,8 @@ private:
     double timeout_;
     int64_t totalBytes_ = 0;
     int64_t doneBytes_ = 0;
+    // The received bytes of the fetches still running.
+    std::shared_ptr<int64_t> runningBytes_ = std::make_shared<int64_t>(0);
     int doneCount_ = 0;
     bool begun_ = false;
     bool ended_ = false;

@@ -27,7 +27,8 @@ std::shared_ptr<AssetPackage> RequireDefault()
 } // namespace
 
 PackageManager::State::State(FrameHooks& frame)
-    : update(frame.Add(FramePhase::Async, [] { PackageManager::Update(); }))
+    : update(frame.Add(FramePhase::Async, [] { PackageManager::Update(); })),
+      reads(frame.Add(FramePhase::Routines, [] { RunReads(); }))
 {
 }
 
@@ -80,6 +81,7 @@ void PackageManager::Destroy()
         Engine::Log::Guard([&] { op->InternalAbort(); });
     s.running.clear();
     s.starting.clear();
+    s.pendingReads.clear();
     s.packages.clear();
     s.order.clear();
     s.defaultPackage.reset();
@@ -144,6 +146,33 @@ void PackageManager::StartOperation(std::shared_ptr<PackageOperation> operation)
     S().starting.push_back(std::move(operation));
 }
 
+void PackageManager::RunOperation(std::shared_ptr<PackageOperation> operation)
+{
+    if (!operation || operation->status_ != EOperationStatus::None)
+        return;
+    operation->status_ = EOperationStatus::Processing;
+    Engine::Log::Guard([&] { operation->InternalStart(); });
+    if (!operation->isDone())
+        S().running.push_back(std::move(operation));
+}
+
+void PackageManager::ReadInFrame(std::function<void()> read)
+{
+    S().pendingReads.push_back(std::move(read));
+}
+
+void PackageManager::RunReads()
+{
+    // A read's completion may start another load: it runs in the same pass.
+    auto& reads = S().pendingReads;
+    while (!reads.empty()) {
+        auto batch = std::move(reads);
+        reads.clear();
+        for (auto& read : batch)
+            Engine::Log::Guard(read);
+    }
+}
+
 Result<std::filesystem::path> PackageManager::SimulateBuild(const std::string& buildPipeline, const std::string& packageName)
 {
     const auto& s = settings();
@@ -162,22 +191,35 @@ Result<std::filesystem::path> PackageManager::SimulateBuild(const std::string& b
 void PackageManager::Update()
 {
     auto& s = S();
-    // Operations started during this update begin in the next one.
-    auto starting = std::move(s.starting);
-    s.starting.clear();
-    for (auto& op : starting) {
-        Engine::Log::Guard([&] { op->InternalStart(); });
-        if (!op->isDone())
-            s.running.push_back(op);
+    RunReads();
+    if (!s.starting.empty()) {
+        // Operations started during this update begin in the next one.
+        auto starting = std::move(s.starting);
+        s.starting.clear();
+        for (auto& op : starting) {
+            Engine::Log::Guard([&] { op->InternalStart(); });
+            if (!op->isDone())
+                s.running.push_back(op);
+        }
     }
-    auto running = s.running;
-    for (auto& op : running)
-        if (!op->isDone())
-            Engine::Log::Guard([&] { op->InternalUpdate(); });
-    std::erase_if(s.running, [](const auto& op) { return op->isDone(); });
-    auto packages = s.order;
-    for (auto& p : packages)
-        Engine::Log::Guard([&] { p->core()->Update(); });
+    if (!s.running.empty()) {
+        // An update may start operations (they are stepped from the next update) or end them.
+        const size_t n = s.running.size();
+        bool ended = false;
+        for (size_t i = 0; i < n && i < s.running.size(); ++i) {
+            auto op = s.running[i];
+            if (!op->isDone())
+                Engine::Log::Guard([&] { op->InternalUpdate(); });
+            ended = ended || op->isDone();
+        }
+        if (ended)
+            std::erase_if(s.running, [](const auto& op) { return op->isDone(); });
+    }
+    for (size_t i = 0; i < s.order.size(); ++i) {
+        // Held while it updates: an update may destroy the package manager's state.
+        auto core = s.order[i]->core();
+        Engine::Log::Guard([&] { core->Update(); });
+    }
 }
 
 void PackageManager::Log(LogType type, const std::string& text)

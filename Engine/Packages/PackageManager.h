@@ -66,18 +66,29 @@ public:
 
     // Runs an operation from the next frame update on.
     static void StartOperation(std::shared_ptr<PackageOperation> operation);
+    // Runs an operation from this call on: it starts inside the call (and may finish there),
+    // then is updated every frame until it has finished.
+    static void RunOperation(std::shared_ptr<PackageOperation> operation);
+    // Package internals: a read of a file on disk that completes a load. It runs in this frame,
+    // after the components' updates and before the per-object routines (so a load that a body
+    // starts there completes before the frame's late updates, and a load its completion starts
+    // runs in the same pass), or in the next frame's update when queued after that.
+    static void ReadInFrame(std::function<void()> read);
 
     // The editor simulation build: packs <editorSourceRoot>/<package> and gives its manifest.
     static Result<std::filesystem::path> SimulateBuild(const std::string& buildPipeline, const std::string& packageName);
 
-    // One frame of the package manager; it runs in the frame's Async phase.
+    // One frame of the package manager; it runs in the frame's Async phase, after the work
+    // queue's and the HTTP client's deliveries of the frame (their owner makes them first), so
+    // that what those complete goes on in the same frame.
     static void Update();
     static void Log(LogType type, const std::string& text);
 
     static void ResetForTests();
 
     // What one engine's package manager holds; the owner of the engine's services keeps it,
-    // and it hooks Update into the frame (it does nothing while there is nothing to update).
+    // and it hooks Update into the frame's Async phase and the reads of bundles on disk at the
+    // head of its Routines phase (both do nothing while there is nothing to do).
     struct State {
         explicit State(FrameHooks& frame);
         // Aborts the operations still running.
@@ -90,11 +101,14 @@ public:
         std::shared_ptr<AssetPackage> defaultPackage;
         std::vector<std::shared_ptr<PackageOperation>> starting;
         std::vector<std::shared_ptr<PackageOperation>> running;
+        std::vector<std::function<void()>> pendingReads;
         Connection update;
+        Connection reads;
     };
 
 private:
     static State& S();
+    static void RunReads();
 };
 
 } // namespace Engine::Packages

@@ -1,7 +1,8 @@
 #pragma once
 // Operations of the package manager: an engine asynchronous operation (so the task runtime
-// can await it) with a status and an error text. The package manager starts a queued
-// operation in its next frame update and steps it every frame until it has finished.
+// can await it) with a status and an error text. A package's own operations start inside the
+// call that makes them (and may finish there); an operation handed to StartOperation starts in
+// the package manager's next frame update. Either is stepped every frame until it has finished.
 #include <string>
 
 #include "Engine/Core/AsyncOperation.h"

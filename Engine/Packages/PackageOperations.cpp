@@ -182,38 +182,45 @@ void UpdatePackageManifestOperation::InternalStart()
         Finish(EOperationStatus::Succeed);
         return;
     }
+    // The hash and the manifest are asked for at once; the manifest is checked once both are in.
     auto self = std::static_pointer_cast<UpdatePackageManifestOperation>(shared_from_this());
     double deadline = Now() + (timeout_ > 0 ? timeout_ : 1e9);
     auto prefix = core_->Prefix();
     FetchText(core_, PackageFiles::HashFile(prefix, core_->name, version_), {}, deadline, false, http_,
-        [self, deadline, prefix](Result<std::string> hash) {
+        [self](Result<std::string> hash) {
             self->http_.reset();
-            if (self->isDone())
-                return;
-            if (!hash) {
-                self->Finish(EOperationStatus::Failed, fmt::format("cannot get the manifest hash: {}", hash.error()));
-                return;
-            }
-            auto parsed = ParseHashText(hash.value());
-            if (!parsed) {
-                self->Finish(EOperationStatus::Failed,
-                    fmt::format("package {}: the manifest hash of {} is not a hash", self->core_->name, self->version_));
-                return;
-            }
-            self->hashText_ = std::move(*parsed);
-            FetchText(self->core_, PackageFiles::ManifestFile(prefix, self->core_->name, self->version_), {}, deadline,
-                false, self->http_, [self](Result<std::string> text) {
-                    self->http_.reset();
-                    if (self->isDone())
-                        return;
-                    if (!text) {
-                        self->Finish(EOperationStatus::Failed, fmt::format("cannot get the manifest: {}", text.error()));
-                        return;
-                    }
-                    self->manifestText_ = std::move(text).value();
-                    self->Accept();
-                });
+            self->hash_ = std::move(hash);
+            self->Settle();
         });
+    FetchText(core_, PackageFiles::ManifestFile(prefix, core_->name, version_), {}, deadline, false, manifestHttp_,
+        [self](Result<std::string> text) {
+            self->manifestHttp_.reset();
+            self->manifest_ = std::move(text);
+            self->Settle();
+        });
+}
+
+void UpdatePackageManifestOperation::Settle()
+{
+    if (isDone() || !hash_ || !manifest_)
+        return;
+    if (!*hash_) {
+        Finish(EOperationStatus::Failed, fmt::format("cannot get the manifest hash: {}", hash_->error()));
+        return;
+    }
+    auto parsed = ParseHashText(hash_->value());
+    if (!parsed) {
+        Finish(EOperationStatus::Failed,
+            fmt::format("package {}: the manifest hash of {} is not a hash", core_->name, version_));
+        return;
+    }
+    if (!*manifest_) {
+        Finish(EOperationStatus::Failed, fmt::format("cannot get the manifest: {}", manifest_->error()));
+        return;
+    }
+    hashText_ = std::move(*parsed);
+    manifestText_ = std::move(*manifest_).value();
+    Accept();
 }
 
 void UpdatePackageManifestOperation::Accept()
@@ -252,8 +259,9 @@ void UpdatePackageManifestOperation::Accept()
 
 void UpdatePackageManifestOperation::InternalAbort()
 {
-    if (http_)
-        http_->Abort();
+    for (const auto& http : {http_, manifestHttp_})
+        if (http)
+            http->Abort();
     Finish(EOperationStatus::Failed, "aborted");
 }
 

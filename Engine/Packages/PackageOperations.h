@@ -3,6 +3,7 @@
 // update and the clean-up of unused cache files.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "Engine/Net/HttpClient.h"
@@ -54,6 +55,9 @@ protected:
     void InternalAbort() override;
 
 private:
+    // Once both the hash and the manifest have arrived: the hash's failure first, then the
+    // manifest's, else Accept.
+    void Settle();
     // Checks the fetched manifest against its hash and makes it the active one.
     void Accept();
 
@@ -61,9 +65,12 @@ private:
     std::string version_;
     bool autoSave_;
     double timeout_;
+    std::optional<Result<std::string>> hash_;
+    std::optional<Result<std::string>> manifest_;
     std::string hashText_;
     std::string manifestText_;
     std::shared_ptr<Net::HttpOperation> http_;
+    std::shared_ptr<Net::HttpOperation> manifestHttp_;
 };
 
 class ClearUnusedCacheFilesOperation : public PackageOperation {

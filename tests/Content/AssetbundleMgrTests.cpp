@@ -68,6 +68,8 @@ protected:
         ASSERT_TRUE(RunFramesUntil(LoadFrames, [&] { return init->isDone(); }));
         ASSERT_TRUE(init->Succeeded()) << init->Error();
         mgr->Initialize();
+        // The clock's first frame, which moves no time: the checks below count from the next.
+        Engine::Runtime::I().Step();
     }
 
     std::shared_ptr<TextAsset> Load(const std::string& location)

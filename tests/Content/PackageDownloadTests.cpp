@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "ContentFixture.h"
+#include "Engine/Packages/PackageFiles.h"
 
 using namespace ContentTest;
 using Zarn::Tools::ServeFault;
@@ -71,6 +72,27 @@ TEST_F(PackageTest, DownloadsThePackageWholeAndNothingOnTheNextLaunch)
     EXPECT_TRUE(CacheIsVerified(package, next, files));
     EXPECT_EQ(files, next.bundles.size());
     EXPECT_EQ(CountFiles(package->CacheFolder()), next.bundles.size());
+}
+
+// The manifest and its hash are asked for at once: the manifest is on its way while the hash
+// stalls (its connection closes, and the fallback address brings it), and the update completes
+// once both are in.
+TEST_F(PackageTest, TheManifestIsAskedForWithoutWaitingForItsHash)
+{
+    Build("1.0.0");
+    Serve(0.3);
+    auto package = InitHost();
+    const auto& prefix = PackageManager::settings().manifestPrefix;
+    const std::string hash = "DefaultPackage/" + PackageFiles::HashFile(prefix, "DefaultPackage", "1.0.0");
+    const std::string manifest = "DefaultPackage/" + PackageFiles::ManifestFile(prefix, "DefaultPackage", "1.0.0");
+    server->SetFault(hash, ServeFault::Stall, 1);
+    auto update = package->UpdatePackageManifestAsync("1.0.0", true, 10);
+    ASSERT_TRUE(RunFramesUntil(5000, [&] { return server->requests(manifest) > 0 || update->isDone(); }));
+    EXPECT_LE(server->requests(hash), 1);   // the stalled one (the two may reach the server in either order)
+    ASSERT_TRUE(Await(update)) << update->Error();
+    EXPECT_EQ(package->GetPackageVersion(), "1.0.0");
+    EXPECT_EQ(server->requests(hash), 2);
+    EXPECT_EQ(server->requests(manifest), 1);
 }
 
 namespace {

@@ -93,6 +93,38 @@ TEST_F(PackageTest, HandlesLoadByLocationAndReleaseTheirReference)
     EXPECT_FALSE(missing->AssetObject());
 }
 
+// A bundle on disk is read in the frame that asks for it: a load that an update starts is done
+// before the frame's late updates, and so is the load that its completion starts.
+TEST_F(PackageTest, LoadsFromDiskCompleteInTheFrameThatStartsThem)
+{
+    Build("1.0.0", 1, 10, {}, true);
+    InitOffline(*this);
+    struct Loader final : Engine::Component {
+        std::shared_ptr<AssetHandle> first, second;
+        int started = -1, ended = -1;
+        void Update() override
+        {
+            if (first)
+                return;
+            started = Engine::Runtime::I().frame();
+            first = PackageManager::LoadAssetAsync("Config/Config");
+            first->AddCompleted([this](Engine::AsyncOperation&) { second = PackageManager::LoadAssetAsync("UI/UIRoot"); });
+        }
+        void LateUpdate() override
+        {
+            if (ended < 0 && second && second->isDone())
+                ended = Engine::Runtime::I().frame();
+        }
+    };
+    auto& loader = Engine::SceneObject::Create("Loader").AddComponent<Loader>();
+    Engine::Runtime::I().Step();
+    ASSERT_GE(loader.started, 0);
+    EXPECT_EQ(loader.ended, loader.started);
+    ASSERT_TRUE(loader.first->isDone());
+    EXPECT_EQ(loader.first->GetAsset<TextAsset>()->text, "config of 1.0.0");
+    EXPECT_TRUE(loader.second->GetAsset<ObjectTemplate>());
+}
+
 TEST_F(PackageTest, ScenesLoadSingleOrAdditiveWithProgress)
 {
     Build("1.0.0", 1, 10, {}, true);

@@ -93,4 +93,28 @@ TEST(FrameHooksTest, APhaseRunInsideItselfDoesNothingAndAThrowingCallLetsTheOthe
     Services::Restart();
 }
 
+TEST(FrameHooksTest, ACallHookedInDuringItsPhaseRunsInThatRunAndACallMayLetGoOfItself)
+{
+    Services::Restart();
+    FrameHooks& hooks = FrameHooks::I();
+    const size_t before = hooks.count(FramePhase::Tweens);
+    Calls calls;
+    std::optional<Connection> added;
+    Connection self;
+    Connection first = hooks.Add(FramePhase::Tweens, [&] {
+        calls.push_back("first");
+        if (!added)
+            added = hooks.Add(FramePhase::Tweens, [&] { calls.push_back("added"); });
+    });
+    self = hooks.Add(FramePhase::Tweens, [&] {
+        calls.push_back("self");
+        self.Disconnect();
+    });
+    hooks.Run(FramePhase::Tweens);
+    hooks.Run(FramePhase::Tweens);
+    EXPECT_EQ(calls, (Calls{"first", "self", "added", "first", "added"}));
+    EXPECT_EQ(hooks.count(FramePhase::Tweens), before + 2);
+    Services::Restart();
+}
+
 } // namespace

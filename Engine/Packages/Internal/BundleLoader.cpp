@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "Engine/Core/Log.h"
 #include "Engine/Packages/Internal/FileFetch.h"
 #include "Engine/Packages/Internal/PackageCore.h"
 #include "Engine/Packages/PackageManager.h"
@@ -44,34 +45,36 @@ void BundleLoader::Start()
 
 void BundleLoader::LoadFile(const std::string& path, bool fromCache)
 {
+    state_ = State::Loading;
+    // The file is on disk: it is read in this frame, not a frame later.
+    std::weak_ptr<BundleLoader> weak = weak_from_this();
+    PackageManager::ReadInFrame([weak, path, fromCache] {
+        if (auto self = weak.lock())
+            self->ReadFile(path, fromCache);
+    });
+}
+
+void BundleLoader::ReadFile(const std::string& path, bool fromCache)
+{
     auto core = core_.lock();
     if (!core)
         return;
-    state_ = State::Loading;
-    BundleFileInfo file{info_.name, path, info_.crc};
-    std::shared_ptr<AssetBundleCreateRequest> request;
+    std::shared_ptr<AssetBundle> bundle;
+    std::string error;
     if (auto service = core->params.bundleLoadService) {
         std::shared_ptr<std::istream> stream;
-        request = service->LoadAssetBundleAsync(file, stream);
+        bundle = service->LoadAssetBundle(BundleFileInfo{info_.name, path, info_.crc}, stream);
+        if (!bundle)
+            error = fmt::format("bundle {} could not be loaded", info_.name);
+    } else if (auto read = AssetBundle::Read(path, info_.crc, BundleFormat::LeadingByteCount(info_.name))) {
+        bundle = std::move(read).value();
     } else {
-        request = AssetBundle::LoadFromFileAsync(path, info_.crc, BundleFormat::LeadingByteCount(info_.name));
+        Log::Error(read.error());
+        error = fmt::format("bundle {} could not be loaded: {}", info_.name, read.error());
     }
-    if (!request) {
-        End(nullptr, fmt::format("bundle {} could not be loaded", info_.name));
-        return;
-    }
-    std::weak_ptr<BundleLoader> weak = weak_from_this();
-    request->AddCompleted([weak, request, fromCache](AsyncOperation&) {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        if (!request->assetBundle && fromCache)
-            if (auto core = self->core_.lock())
-                core->DropCached(self->info_.fileName);   // a damaged cache file is fetched again next time
-        std::string error = request->assetBundle ? std::string()
-            : fmt::format("bundle {} could not be loaded: {}", self->info_.name, request->error);
-        self->End(request->assetBundle, std::move(error));
-    });
+    if (!bundle && fromCache)
+        core->DropCached(info_.fileName);   // a damaged cache file is fetched again next time
+    End(std::move(bundle), std::move(error));
 }
 
 void BundleLoader::End(std::shared_ptr<AssetBundle> bundle, std::string error)

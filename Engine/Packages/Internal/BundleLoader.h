@@ -33,6 +33,7 @@ public:
 
 private:
     void LoadFile(const std::string& path, bool fromCache);
+    void ReadFile(const std::string& path, bool fromCache);
     void End(std::shared_ptr<AssetBundle> bundle, std::string error);
 
     std::weak_ptr<PackageCore> core_;

@@ -71,7 +71,7 @@ void FileFetch::Start()
         Send();
         return;
     }
-    received_ = size;
+    SetReceived(size);
     auto check = CheckAgainst(bundle_);
     auto file = temp_.string();
     auto outcome = std::make_shared<Status>(Ok());
@@ -87,7 +87,7 @@ void FileFetch::Start()
             }
             std::error_code ignored;
             fs::remove(self->temp_, ignored);
-            self->received_ = 0;
+            self->SetReceived(0);
             self->Send();
         });
 }
@@ -117,7 +117,7 @@ void FileFetch::Send()
     std::weak_ptr<FileFetch> weak = weak_from_this();
     request.onProgress = [weak](uint64_t got, int64_t) {
         if (auto self = weak.lock(); self && !self->cancelled_)
-            self->received_ = got;
+            self->SetReceived(got);
     };
     http_ = Net::HttpClient::I().Send(std::move(request));
     auto op = http_;
@@ -155,14 +155,23 @@ void FileFetch::MoveIntoCache()
         End(Fail(fmt::format("{}: cannot move into the cache: {}", bundle_.fileName, ec.message())));
         return;
     }
-    received_ = bundle_.size;
+    SetReceived(bundle_.size);
     End(Ok());
+}
+
+void FileFetch::SetReceived(uint64_t bytes)
+{
+    if (tally_ && !finished_ && !cancelled_)
+        *tally_ += static_cast<int64_t>(bytes) - static_cast<int64_t>(received_);
+    received_ = bytes;
 }
 
 void FileFetch::End(Status outcome)
 {
     if (finished_)
         return;
+    if (tally_ && !cancelled_)
+        *tally_ -= static_cast<int64_t>(received_);
     finished_ = true;
     ReleasePartial();
     auto done = std::move(done_);
@@ -175,6 +184,8 @@ void FileFetch::Cancel()
 {
     if (cancelled_ || finished_)
         return;
+    if (tally_)
+        *tally_ -= static_cast<int64_t>(received_);
     cancelled_ = true;
     done_ = nullptr;
     // The partial file stays for the next fetch of the bundle.

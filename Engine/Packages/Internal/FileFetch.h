@@ -33,6 +33,9 @@ public:
     void Cancel();
     // Bytes of the file so far, those of an earlier partial transfer included.
     uint64_t received() const { return received_; }
+    // Keeps the received bytes of this fetch, while it runs, in the tally (which a download
+    // shares among its fetches), so that the sum needs no pass over them.
+    void CountInto(std::shared_ptr<int64_t> tally) { tally_ = std::move(tally); }
     bool finished() const { return finished_; }
 
 private:
@@ -41,6 +44,7 @@ private:
     void MoveIntoCache();
     void End(Status outcome);
     void ReleasePartial();
+    void SetReceived(uint64_t bytes);
 
     std::weak_ptr<PackageCore> core_;
     PackageBundle bundle_;
@@ -53,6 +57,7 @@ private:
     bool cancelled_ = false;
     bool finished_ = false;
     uint64_t received_ = 0;
+    std::shared_ptr<int64_t> tally_;
     std::shared_ptr<Net::HttpOperation> http_;
 };
 
