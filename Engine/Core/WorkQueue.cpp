@@ -5,13 +5,7 @@
 
 namespace Engine {
 
-WorkQueue::WorkQueue(FrameHooks& frame) : pump_(frame.Add(FramePhase::Async, [this] { Pump(); }))
-{
-    unsigned n = std::thread::hardware_concurrency();
-    n = n < 2 ? 2 : n > 4 ? 4 : n;
-    for (unsigned i = 0; i < n; ++i)
-        threads_.emplace_back([this] { Worker(); });
-}
+WorkQueue::WorkQueue(FrameHooks& frame) : pump_(frame.Add(FramePhase::Async, [this] { Pump(); })) {}
 
 WorkQueue::~WorkQueue()
 {
@@ -27,18 +21,25 @@ WorkQueue::~WorkQueue()
 
 void WorkQueue::Run(std::function<void()> work, std::function<void()> done)
 {
-    {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back({std::move(work), std::move(done)});
-    }
-    wake_.notify_one();
+    Queue({std::move(work), std::move(done)});
 }
 
-void WorkQueue::Post(std::function<void()> work)
+void WorkQueue::Post(std::function<void()> work) { Queue({std::move(work), nullptr}); }
+
+void WorkQueue::Queue(Job job)
 {
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back({std::move(work), nullptr});
+        jobs_.push_back(std::move(job));
+        // The workers start with the first job, not with the queue: a process with a second
+        // thread pays for it in every allocation and every shared count, and most runs (the
+        // scene, a tool without downloads) never hand work off.
+        if (threads_.empty()) {
+            unsigned n = std::thread::hardware_concurrency();
+            n = n < 2 ? 2 : n > 4 ? 4 : n;
+            for (unsigned i = 0; i < n; ++i)
+                threads_.emplace_back([this] { Worker(); });
+        }
     }
     wake_.notify_one();
 }

@@ -20,7 +20,7 @@ class WorkQueue {
 public:
     static WorkQueue& I();
 
-    // Starts the workers and hooks Pump into the frame.
+    // Hooks Pump into the frame; the workers start with the first job.
     explicit WorkQueue(FrameHooks& frame);
     ~WorkQueue();
     WorkQueue(const WorkQueue&) = delete;
@@ -36,12 +36,13 @@ public:
     size_t pending() const;
 
 private:
-    void Worker();
-
     struct Job {
         std::function<void()> work;
         std::function<void()> done;
     };
+    void Queue(Job job);
+    void Worker();
+
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;
@@ -50,7 +51,7 @@ private:
     std::atomic<bool> anyFinished_{false};
     size_t running_ = 0;
     bool stopping_ = false;
-    std::vector<std::thread> threads_;
+    std::vector<std::thread> threads_;  // none until the first job
     Connection pump_;
 };
 
