@@ -9,18 +9,71 @@
 //   dates     "M/d/yyyy", "yyyy-MM-dd" or "yyyy/M/d", optionally followed by a time "H:mm",
 //             "H:mm:ss" or the 12-hour "h:mm[:ss] AM"/"PM" (after 'T' too for "yyyy-MM-dd")
 // A text that does not read throws FormatError; one out of range throws std::overflow_error.
+#include <charconv>
 #include <cstdint>
 #include <string_view>
+#include <system_error>
 
 #include "Engine/Text/Base64.h"
 #include "Engine/Text/DateFormat.h"
 
 namespace Engine::Text {
 
-// Integers within [min, max].
-int64_t ParseCultureInteger(std::string_view text, int64_t min, int64_t max);
-double ParseCultureDouble(std::string_view text);
-float ParseCultureSingle(std::string_view text);
+namespace Internal {
+int64_t ParseCultureIntegerText(std::string_view text, int64_t min, int64_t max);
+double ParseCultureDoubleText(std::string_view text);
+float ParseCultureSingleText(std::string_view text);
+
+// Plain digits with at most one decimal point, the common cell, read as they stand; false,
+// with `value` unspecified, for any other text.
+template <class F>
+bool ParsePlainFloat(std::string_view text, F& value)
+{
+    if (text.empty() || text.size() >= 16 || text == ".")
+        return false;
+    int points = 0;
+    for (char c : text) {
+        if (c == '.')
+            ++points;
+        else if (c < '0' || c > '9')
+            return false;
+    }
+    if (points > 1)
+        return false;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+} // namespace Internal
+
+// Integers within [min, max]. The common cell, a few plain digits in range, reads here; any
+// other text (white space, a sign, a value out of range, a text that does not read) takes
+// the whole rules.
+inline int64_t ParseCultureInteger(std::string_view text, int64_t min, int64_t max)
+{
+    if (!text.empty() && text.size() <= 18) {
+        int64_t value = 0;
+        size_t i = 0;
+        for (; i < text.size(); ++i) {
+            unsigned digit = static_cast<unsigned char>(text[i]) - unsigned('0');
+            if (digit > 9)
+                break;
+            value = value * 10 + digit;
+        }
+        if (i == text.size() && value >= min && value <= max)
+            return value;
+    }
+    return Internal::ParseCultureIntegerText(text, min, max);
+}
+inline double ParseCultureDouble(std::string_view text)
+{
+    double value;
+    return Internal::ParsePlainFloat(text, value) ? value : Internal::ParseCultureDoubleText(text);
+}
+inline float ParseCultureSingle(std::string_view text)
+{
+    float value;
+    return Internal::ParsePlainFloat(text, value) ? value : Internal::ParseCultureSingleText(text);
+}
 bool ParseCultureBoolean(std::string_view text);
 DateTime ParseCultureDateTime(std::string_view text);
 
