@@ -175,7 +175,7 @@ double Internal::ParseCultureDoubleText(std::string_view text) { return ParseFlo
 
 float Internal::ParseCultureSingleText(std::string_view text) { return ParseFloat<float>(text, "a number"); }
 
-bool ParseCultureBoolean(std::string_view original)
+bool Internal::ParseCultureBooleanText(std::string_view original)
 {
     std::string_view text = Trim(original);
     if (EqualsIgnoreCase(text, "True"))

@@ -2,6 +2,7 @@
 // as they split, records filled in field order.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -163,6 +164,34 @@ TEST(ConfigUtilsTest, CellsReadByTheirTypeName)
         case Value: EXPECT_EQ(c.read(c.cell), c.value); break;
         case Format: EXPECT_THROW(c.read(c.cell), FormatError); break;
         case Overflow: EXPECT_THROW(c.read(c.cell), std::overflow_error); break;
+        }
+    }
+}
+
+// Plain decimal cells read by a shortcut where their digits are exact; it must round as the
+// full reading does, at the edges of exactness too.
+TEST(ConfigUtilsTest, PlainDecimalsRoundAsTheFullReading)
+{
+    std::vector<uint64_t> digits;
+    for (uint64_t d = 0; d < 2000; d += 7)
+        digits.push_back(d);
+    for (uint64_t edge : {uint64_t(1) << 24, uint64_t(1) << 53})
+        for (uint64_t d = edge - 40; d < edge + 40; ++d)
+            digits.push_back(d);
+    digits.push_back(999999999999999);
+    for (uint64_t d : digits) {
+        std::string text = std::to_string(d);
+        for (size_t point = 0; point <= text.size() && text.size() < 15; ++point) {
+            std::string cell = text.substr(0, point) + "." + text.substr(point);
+            for (const std::string& c : {cell, text}) {
+                float f = 0;
+                double g = 0;
+                std::from_chars(c.data(), c.data() + c.size(), f);
+                std::from_chars(c.data(), c.data() + c.size(), g);
+                SCOPED_TRACE(c);
+                EXPECT_EQ(ConfigUtils::GetValue<float>(c), f);
+                EXPECT_EQ(ConfigUtils::GetValue<double>(c), g);
+            }
         }
     }
 }
