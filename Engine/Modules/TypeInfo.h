@@ -82,9 +82,13 @@ struct FieldInfo {
     void Set(void* object, FieldValue&& value) const { set(*this, object, std::move(value)); }
     // The field's value on the object (ignored for a static field).
     Value Get(const void* object) const { return get(*this, object); }
+    // The field itself, of C++ type `cppType`, in the object (a static field's own place), for
+    // a reader that writes the value there instead of handing it to Set.
+    void* Address(void* object) const { return address(*this, object); }
 
     void (*set)(const FieldInfo&, void*, FieldValue&&) = nullptr;
     Value (*get)(const FieldInfo&, const void*) = nullptr;
+    void* (*address)(const FieldInfo&, void*) = nullptr;
     // The member pointer (or the address of a static field), as the setter reads it back.
     alignas(std::max_align_t) unsigned char where[16] = {};
 };

@@ -286,35 +286,44 @@ void Assign(M& member, FieldValue&& value, const FieldInfo& field)
 }
 
 template <class T, class M>
-void SetMember(const FieldInfo& field, void* object, FieldValue&& value)
+void* MemberAddress(const FieldInfo& field, void* object)
 {
     M T::*member;
     std::memcpy(&member, field.where, sizeof member);
-    Assign(static_cast<T*>(object)->*member, std::move(value), field);
+    return &(static_cast<T*>(object)->*member);
 }
 
 template <class M>
-void SetStatic(const FieldInfo& field, void*, FieldValue&& value)
+void* StaticAddress(const FieldInfo& field, void*)
 {
     M* target;
     std::memcpy(&target, field.where, sizeof target);
-    Assign(*target, std::move(value), field);
+    return target;
 }
 
 template <class T, class M>
+void SetMember(const FieldInfo& field, void* object, FieldValue&& value)
+{
+    Assign(*static_cast<M*>(MemberAddress<T, M>(field, object)), std::move(value), field);
+}
+
+template <class M>
+void SetStatic(const FieldInfo& field, void* object, FieldValue&& value)
+{
+    Assign(*static_cast<M*>(StaticAddress<M>(field, object)), std::move(value), field);
+}
+
+// The getters read through the same places, without writing.
+template <class T, class M>
 Value GetMember(const FieldInfo& field, const void* object)
 {
-    M T::*member;
-    std::memcpy(&member, field.where, sizeof member);
-    return ToValue<const M&>(static_cast<const T*>(object)->*member);
+    return ToValue<const M&>(*static_cast<const M*>(MemberAddress<T, M>(field, const_cast<void*>(object))));
 }
 
 template <class M>
 Value GetStatic(const FieldInfo& field, const void*)
 {
-    M* target;
-    std::memcpy(&target, field.where, sizeof target);
-    return ToValue<const M&>(*target);
+    return ToValue<const M&>(*static_cast<const M*>(StaticAddress<M>(field, nullptr)));
 }
 
 } // namespace Internal
@@ -454,6 +463,7 @@ public:
     {
         FieldInfo f = MakeField<M>(std::move(name), std::move(typeName), &Internal::SetMember<C, M>);
         f.get = &Internal::GetMember<C, M>;
+        f.address = &Internal::MemberAddress<C, M>;
         static_assert(sizeof member <= sizeof f.where);
         std::memcpy(f.where, &member, sizeof member);
         AddField(std::move(f));
@@ -465,6 +475,7 @@ public:
     {
         FieldInfo f = MakeField<M>(std::move(name), std::move(typeName), &Internal::SetStatic<M>);
         f.get = &Internal::GetStatic<M>;
+        f.address = &Internal::StaticAddress<M>;
         f.isStatic = true;
         std::memcpy(f.where, &staticField, sizeof staticField);
         AddField(std::move(f));

@@ -44,19 +44,8 @@ F ParseFloat(std::string_view original, std::string_view what)
     if (text == "NaN")
         return std::numeric_limits<F>::quiet_NaN();
 
-    // The common cell, plain digits with at most one decimal point, reads as it stands.
-    bool plain = !text.empty() && text.size() < 16;
-    int points = 0;
-    for (char c : text) {
-        points += c == '.';
-        plain = plain && (IsDigit(c) || c == '.');
-    }
-    if (plain && points <= 1 && text != ".") {
-        F value{};
-        auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (error == std::errc() && end == text.data() + text.size())
-            return negative ? -value : value;
-    }
+    if (F value; Internal::ParsePlainFloat(text, value))
+        return negative ? -value : value;
 
     // The number without its group separators, for from_chars.
     std::string clean;
@@ -146,7 +135,7 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b)
 
 } // namespace
 
-int64_t ParseCultureInteger(std::string_view original, int64_t min, int64_t max)
+int64_t Internal::ParseCultureIntegerText(std::string_view original, int64_t min, int64_t max)
 {
     std::string_view text = Trim(original);
     bool negative = false;
@@ -182,11 +171,11 @@ int64_t ParseCultureInteger(std::string_view original, int64_t min, int64_t max)
     return value;
 }
 
-double ParseCultureDouble(std::string_view text) { return ParseFloat<double>(text, "a number"); }
+double Internal::ParseCultureDoubleText(std::string_view text) { return ParseFloat<double>(text, "a number"); }
 
-float ParseCultureSingle(std::string_view text) { return ParseFloat<float>(text, "a number"); }
+float Internal::ParseCultureSingleText(std::string_view text) { return ParseFloat<float>(text, "a number"); }
 
-bool ParseCultureBoolean(std::string_view original)
+bool Internal::ParseCultureBooleanText(std::string_view original)
 {
     std::string_view text = Trim(original);
     if (EqualsIgnoreCase(text, "True"))

@@ -2,6 +2,7 @@
 // as they split, records filled in field order.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -101,6 +102,7 @@ TEST(ConfigUtilsTest, CellsReadByTheirTypeName)
         {"Int32", "7.0", as(int32_t{}), Format},
         {"Int32", "1 2", as(int32_t{}), Format},
         {"Int32", "--1", as(int32_t{}), Format},
+        {"Int32", "000000000000000000000012", as(int32_t{}), Value, "12"},
         {"Byte", "255", as(uint8_t{}), Value, "255"},
         {"Byte", "-0", as(uint8_t{}), Value, "0"},
         {"Byte", "256", as(uint8_t{}), Overflow},
@@ -111,6 +113,8 @@ TEST(ConfigUtilsTest, CellsReadByTheirTypeName)
         {"Single", "1,5", as(float{}), Value, "15"},
         {"Single", " -2.5e3 ", as(float{}), Value, "-2500"},
         {"Single", ".5", as(float{}), Value, "0.5"},
+        {"Single", " -0.25 ", as(float{}), Value, "-0.25"},
+        {"Single", "1.2.3", as(float{}), Format},
         {"Single", "1e-60", as(float{}), Value, "0"},
         {"Single", "Infinity", as(float{}), Value, "inf"},
         {"Single", ",5", as(float{}), Format},
@@ -133,6 +137,15 @@ TEST(ConfigUtilsTest, CellsReadByTheirTypeName)
         {"DateTime", "3/14/2024 25:00", as(Engine::Text::DateTime{}), Format},
         {"Int32[]", "1;2;3", array(int32_t{}), Value, "[1, 2, 3]"},
         {"Int32[]", "1;;2", array(int32_t{}), Format},
+        {"Int32[]", " 1; -2;+3 ;0000000000000000000004", array(int32_t{}), Value, "[1, -2, 3, 4]"},
+        {"Int32[]", "1; ;2", array(int32_t{}), Format},
+        {"Int32[]", "1;2147483648", array(int32_t{}), Overflow},
+        {"Int16[]", "-32768;32767", array(int16_t{}), Value, "[-32768, 32767]"},
+        {"Int16[]", "32768", array(int16_t{}), Overflow},
+        {"Byte[]", "1;256", array(uint8_t{}), Overflow},
+        {"Int64[]", "9223372036854775807;-9223372036854775808", array(int64_t{}), Value,
+         "[9223372036854775807, -9223372036854775808]"},
+        {"Int64[]", "9999999999999999999", array(int64_t{}), Overflow},
         {"Int32[]", "", array(int32_t{}), Value, "[]"},
         {"String[]", "a;;b", array(std::string{}), Value, "[\"a\", \"\", \"b\"]"},
         {"String[]", "", array(std::string{}), Value, "[]"},
@@ -140,6 +153,7 @@ TEST(ConfigUtilsTest, CellsReadByTheirTypeName)
         {"list of int arrays", "1_2;", list, Value, "[[1, 2], []]"},
         {"list of int arrays", "", list, Value, "[]"},
         {"list of int arrays", "1_x", list, Format},
+        {"list of int arrays", " 1_-2; 3 ", list, Value, "[[1, -2], [3]]"},
         {"list of lists of int arrays", "1_2;3#4_5", lists, Value, "[[[1, 2], [3]], [[4, 5]]]"},
         {"list of lists of int arrays", "1;2;3#4", lists, Value, "[[[1], [2], [3]], [[4]]]"},
         {"list of lists of int arrays", "", lists, Value, "[]"},
@@ -150,6 +164,34 @@ TEST(ConfigUtilsTest, CellsReadByTheirTypeName)
         case Value: EXPECT_EQ(c.read(c.cell), c.value); break;
         case Format: EXPECT_THROW(c.read(c.cell), FormatError); break;
         case Overflow: EXPECT_THROW(c.read(c.cell), std::overflow_error); break;
+        }
+    }
+}
+
+// Plain decimal cells read by a shortcut where their digits are exact; it must round as the
+// full reading does, at the edges of exactness too.
+TEST(ConfigUtilsTest, PlainDecimalsRoundAsTheFullReading)
+{
+    std::vector<uint64_t> digits;
+    for (uint64_t d = 0; d < 2000; d += 7)
+        digits.push_back(d);
+    for (uint64_t edge : {uint64_t(1) << 24, uint64_t(1) << 53})
+        for (uint64_t d = edge - 40; d < edge + 40; ++d)
+            digits.push_back(d);
+    digits.push_back(999999999999999);
+    for (uint64_t d : digits) {
+        std::string text = std::to_string(d);
+        for (size_t point = 0; point <= text.size() && text.size() < 15; ++point) {
+            std::string cell = text.substr(0, point) + "." + text.substr(point);
+            for (const std::string& c : {cell, text}) {
+                float f = 0;
+                double g = 0;
+                std::from_chars(c.data(), c.data() + c.size(), f);
+                std::from_chars(c.data(), c.data() + c.size(), g);
+                SCOPED_TRACE(c);
+                EXPECT_EQ(ConfigUtils::GetValue<float>(c), f);
+                EXPECT_EQ(ConfigUtils::GetValue<double>(c), g);
+            }
         }
     }
 }

@@ -1,6 +1,8 @@
 #include "Zarn_MainLibrary/Library/Utils/ConfigUtils.h"
 
 #include <stdexcept>
+#include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -42,6 +44,57 @@ Reader ReaderOf(std::string_view name)
     return Reader::None;
 }
 
+// Calls `read` with std::type_identity of the C++ type a reader gives; false, without calling
+// it, for the readers that give none of their own (Lang, None).
+template <class F>
+bool WithType(Reader reader, F&& read)
+{
+    using std::type_identity, std::vector;
+    switch (reader) {
+    case Reader::Byte: read(type_identity<uint8_t>{}); return true;
+    case Reader::Int16: read(type_identity<int16_t>{}); return true;
+    case Reader::Int32: read(type_identity<int32_t>{}); return true;
+    case Reader::Int64: read(type_identity<int64_t>{}); return true;
+    case Reader::Single: read(type_identity<float>{}); return true;
+    case Reader::Double: read(type_identity<double>{}); return true;
+    case Reader::Boolean: read(type_identity<bool>{}); return true;
+    case Reader::String: read(type_identity<std::string>{}); return true;
+    case Reader::DateTime: read(type_identity<Engine::Text::DateTime>{}); return true;
+    case Reader::ByteArray: read(type_identity<vector<uint8_t>>{}); return true;
+    case Reader::Int16Array: read(type_identity<vector<int16_t>>{}); return true;
+    case Reader::Int32Array: read(type_identity<vector<int32_t>>{}); return true;
+    case Reader::Int64Array: read(type_identity<vector<int64_t>>{}); return true;
+    case Reader::SingleArray: read(type_identity<vector<float>>{}); return true;
+    case Reader::DoubleArray: read(type_identity<vector<double>>{}); return true;
+    case Reader::BooleanArray: read(type_identity<vector<bool>>{}); return true;
+    case Reader::StringArray: read(type_identity<vector<std::string>>{}); return true;
+    case Reader::ListArray: read(type_identity<vector<vector<int32_t>>>{}); return true;
+    case Reader::ListListArray: read(type_identity<vector<vector<vector<int32_t>>>>{}); return true;
+    case Reader::Lang:
+    case Reader::None: break;
+    }
+    return false;
+}
+
+template <class T>
+constexpr bool IsVector = false;
+template <class E>
+constexpr bool IsVector<std::vector<E>> = true;
+
+// The cell as the reader of type T reads it.
+template <class T>
+T Read(std::string_view cell)
+{
+    if constexpr (std::is_same_v<T, std::vector<std::vector<std::vector<int32_t>>>>)
+        return ConfigUtils::GetListListArray(cell);
+    else if constexpr (std::is_same_v<T, std::vector<std::vector<int32_t>>>)
+        return ConfigUtils::GetListArray(cell);
+    else if constexpr (IsVector<T>)
+        return ConfigUtils::GetArray<typename T::value_type>(cell);
+    else
+        return ConfigUtils::GetValue<T>(cell);
+}
+
 } // namespace
 
 ObjectFieldMetadata ConfigUtils::Describe(const std::string& full)
@@ -68,8 +121,11 @@ const ObjectMetadata& ConfigUtils::Metadata(const TypeInfo& type)
     if (it == cache.end()) {
         ObjectMetadata metadata;
         for (const auto& field : type.fields) {
-            metadata.FieldInfo.push_back(Describe(field.typeName));
-            metadata.FieldInfo.back().FieldInfo = &field;
+            ObjectFieldMetadata& f = metadata.FieldInfo.emplace_back(Describe(field.typeName));
+            f.FieldInfo = &field;
+            WithType(f.reader, [&]<class T>(std::type_identity<T>) {
+                f.inPlace = field.address && field.cppType && *field.cppType == typeid(T);
+            });
         }
         it = cache.emplace(&type, std::move(metadata)).first;
     }
@@ -96,16 +152,19 @@ void ConfigUtils::ReadValue(const TypeInfo& type, void* record, Row args, bool i
             throw std::out_of_range(fmt::format("ConfigUtils: {} has {} fields, the row only {} cells", type.fullName,
                 count, args.size()));
         const ObjectFieldMetadata& field = metadata.FieldInfo[j];
-        field.FieldInfo->Set(record, ReadCell(field, args[j], isEditor));
+        const std::string_view cell = args[j];
+        if (field.inPlace)
+            WithType(field.reader, [&]<class T>(std::type_identity<T>) {
+                *static_cast<T*>(field.FieldInfo->Address(record)) = Read<T>(cell);
+            });
+        else
+            field.FieldInfo->Set(record, ReadCell(field, cell, isEditor));
     }
 }
 
 FieldValue ConfigUtils::ReadCell(const ObjectFieldMetadata& field, std::string_view cell, bool isEditor)
 {
-    switch (field.reader) {
-    case Reader::ListListArray: return GetListListArray(cell);
-    case Reader::ListArray: return GetListArray(cell);
-    case Reader::Lang: {
+    if (field.reader == Reader::Lang) {
         if (isEditor) {
             CLog::Error("Not Editor");
             return {};
@@ -117,26 +176,9 @@ FieldValue ConfigUtils::ReadCell(const ObjectFieldMetadata& field, std::string_v
         const Engine::Modules::Value key[] = {Engine::Modules::Value(std::string(cell))};
         return lang->CreateInstance(key);
     }
-    case Reader::Byte: return GetValue<uint8_t>(cell);
-    case Reader::Int16: return GetValue<int16_t>(cell);
-    case Reader::Int32: return GetValue<int32_t>(cell);
-    case Reader::Int64: return GetValue<int64_t>(cell);
-    case Reader::Single: return GetValue<float>(cell);
-    case Reader::Double: return GetValue<double>(cell);
-    case Reader::Boolean: return GetValue<bool>(cell);
-    case Reader::String: return std::string(cell);
-    case Reader::DateTime: return GetValue<Engine::Text::DateTime>(cell);
-    case Reader::ByteArray: return GetArray<uint8_t>(cell);
-    case Reader::Int16Array: return GetArray<int16_t>(cell);
-    case Reader::Int32Array: return GetArray<int32_t>(cell);
-    case Reader::Int64Array: return GetArray<int64_t>(cell);
-    case Reader::SingleArray: return GetArray<float>(cell);
-    case Reader::DoubleArray: return GetArray<double>(cell);
-    case Reader::BooleanArray: return GetArray<bool>(cell);
-    case Reader::StringArray: return GetArray<std::string>(cell);
-    case Reader::None: break;
-    }
-    return {};   // a type the table does not name: the zero value
+    FieldValue value;
+    WithType(field.reader, [&]<class T>(std::type_identity<T>) { value = Read<T>(cell); });
+    return value;   // none for a type the table does not name: the zero value
 }
 
 // Items and groups split as GetArray<string> splits them, without copying the parts.

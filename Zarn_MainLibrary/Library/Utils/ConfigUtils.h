@@ -46,6 +46,9 @@ struct ObjectFieldMetadata {
         ListArray, ListListArray, Lang,
     };
     Reader reader = Reader::None;
+    // The field's C++ type is the one the reader gives, so the cell is read into the field in
+    // place; otherwise the value goes through the field's setter.
+    bool inPlace = false;
 };
 
 struct ObjectMetadata {
@@ -187,19 +190,18 @@ T ConfigUtils::GetValue(std::string_view str)
 
 namespace Internal {
 
-// Calls `part` with each part of a non-empty text between separators, empty parts too.
+// Calls `part` with each part of a non-empty text between separators, empty parts too. Cell
+// parts are a few characters long, so a plain scan finds the separators.
 template <class F>
 void ForEachPart(std::string_view str, char separator, F&& part)
 {
-    for (size_t start = 0;;) {
-        size_t end = str.find(separator, start);
-        if (end == std::string_view::npos) {
-            part(str.substr(start));
-            return;
+    size_t start = 0;
+    for (size_t i = 0; i < str.size(); ++i)
+        if (str[i] == separator) {
+            part(str.substr(start, i - start));
+            start = i + 1;
         }
-        part(str.substr(start, end - start));
-        start = end + 1;
-    }
+    part(str.substr(start));
 }
 
 inline size_t CountParts(std::string_view str, char separator)
@@ -210,16 +212,47 @@ inline size_t CountParts(std::string_view str, char separator)
     return parts;
 }
 
+// Writes the integer of each part of a non-empty text to `out`, in order. The digits of a part
+// are summed up as the text is split, so a part of plain digits in range reads in the same
+// pass; any other part (a sign, white space, too many digits, no digits) reads by `read`.
+template <class T, class F>
+void ReadIntegerParts(std::string_view str, char separator, T* out, F&& read)
+{
+    size_t start = 0;
+    uint64_t value = 0;
+    bool plain = true;
+    for (size_t i = 0;; ++i) {
+        if (i == str.size() || str[i] == separator) {
+            size_t length = i - start;
+            bool fits = plain && length > 0 && length <= 18 && value <= uint64_t(std::numeric_limits<T>::max());
+            *out++ = fits ? static_cast<T>(value) : read(str.substr(start, length));
+            if (i == str.size())
+                return;
+            start = i + 1;
+            value = 0;
+            plain = true;
+        } else {
+            unsigned digit = static_cast<unsigned char>(str[i]) - unsigned('0');
+            plain = plain && digit <= 9;
+            value = value * 10 + digit;   // meaningless, and unread, once the part is not plain
+        }
+    }
+}
+
 } // namespace Internal
 
 template <class T>
 std::vector<T> ConfigUtils::GetArray(std::string_view str, char separator)
 {
-    std::vector<T> out;
     if (str.empty())
-        return out;
-    out.reserve(Internal::CountParts(str, separator));
-    Internal::ForEachPart(str, separator, [&](std::string_view part) { out.push_back(GetValue<T>(part)); });
+        return {};
+    std::vector<T> out(Internal::CountParts(str, separator));
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        Internal::ReadIntegerParts(str, separator, out.data(), GetValue<T>);
+    } else {
+        size_t i = 0;
+        Internal::ForEachPart(str, separator, [&](std::string_view part) { out[i++] = GetValue<T>(part); });
+    }
     return out;
 }
 
