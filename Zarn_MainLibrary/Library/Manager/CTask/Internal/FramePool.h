@@ -2,7 +2,8 @@
 // Coroutine frames come and go at the rate of awaits. Their memory is kept on per-size free
 // lists, so a steady-state await never reaches the heap. Taking and giving back a block of a
 // size seen before is inline: it happens on every await. A frame holds its own body box, so
-// these lists are the body pool's stacks for coroutine bodies (BodyPool.h adds their counts to its own).
+// these lists are the body pool's stacks for coroutine bodies (BodyPool.h adds their counts to
+// its own).
 #include <cstddef>
 
 #if defined(__SANITIZE_ADDRESS__)
