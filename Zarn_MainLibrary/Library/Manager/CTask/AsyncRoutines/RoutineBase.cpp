@@ -134,7 +134,11 @@ void RoutineNode::FirstStepOf(RoutineBase* routine)
             child = child->nextSibling;
             continue;
         }
-        UnlinkChild(child);
+        // Nothing passed: the child is the first one.
+        if (passed)
+            UnlinkChild(child);
+        else
+            UnlinkFirstChild(child);
         child->parent = nullptr;
         ReleaseDead(child);
         if (passed && passed->parent != this)

@@ -15,17 +15,11 @@ class BodyPool : public TypedPool<IStateMachineRef> {
 public:
     constexpr BodyPool() = default;
 
-    void* TakeFrame(std::size_t size)
-    {
-        CountTaken();
-        return frames.Take(size);
-    }
-    void GiveBackFrame(void* block, std::size_t size) noexcept
-    {
-        CountGivenBack();
-        frames.GiveBack(block, size);
-    }
+    void* TakeFrame(std::size_t size) { return frames.Take(size); }
+    void GiveBackFrame(void* block, std::size_t size) noexcept { frames.GiveBack(block, size); }
 
+    // The frames count themselves: the typed part counts the boxes only.
+    int32_t LiveCount() const { return TypedPool::LiveCount() + static_cast<int32_t>(frames.Live()); }
     int32_t IdleCount() const { return TypedPool::IdleCount() + static_cast<int32_t>(frames.Idle()); }
     std::string Report() const { return FormatCounts(LiveCount(), IdleCount()); }
     void Clear()
@@ -37,6 +31,7 @@ public:
     {
         TypedPool::ResetForTests();
         frames.Drop();
+        frames.ForgetLive();
     }
     const FramePool& Frames() const { return frames; }
 

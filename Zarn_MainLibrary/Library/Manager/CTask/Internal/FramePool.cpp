@@ -9,13 +9,22 @@ namespace Zarn::Tasks::Internal {
 void* FramePool::TakeNew(std::size_t size)
 {
     std::size_t b = Bucket(size);
-    if (b >= Buckets)
-        return ::operator new(size);
+    if (b >= Buckets) {
+        void* block = ::operator new(size);
+        ++large;
+        return block;
+    }
+    void* block = ::operator new(b * Granule);
     ++heap;
-    return ::operator new(b * Granule);
+    ++owned;
+    return block;
 }
 
-void FramePool::FreeLarge(void* block) noexcept { ::operator delete(block); }
+void FramePool::FreeLarge(void* block) noexcept
+{
+    --large;
+    ::operator delete(block);
+}
 
 void FramePool::Drop()
 {
@@ -25,6 +34,7 @@ void FramePool::Drop()
             heads[b] = n->next;
             ::operator delete(n);
         }
+    owned -= idle;
     idle = 0;
 }
 

@@ -2,7 +2,8 @@
 // Coroutine frames come and go at the rate of awaits. Their memory is kept on per-size free
 // lists, so a steady-state await never reaches the heap. Taking and giving back a block of a
 // size seen before is inline: it happens on every await. A frame holds its own body box, so
-// these lists are the body pool's stacks for coroutine bodies (BodyPool.h counts them).
+// these lists are the body pool's stacks for coroutine bodies (BodyPool.h adds their counts to
+// its own).
 #include <cstddef>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -38,7 +39,7 @@ public:
     void GiveBack(void* block, std::size_t size) noexcept
     {
         std::size_t b = Bucket(size);
-        if (b >= Buckets) {
+        if (b >= Buckets) [[unlikely]] {
             FreeLarge(block);
             return;
         }
@@ -53,6 +54,15 @@ public:
     // Gives the idle blocks back to the heap: nothing holds a frame once it is destroyed.
     void Drop();
     std::size_t Idle() const { return idle; }
+    // Frames in use: what the pool holds less what is idle, so that taking and giving back a
+    // block count one number, the idle one.
+    std::size_t Live() const { return owned + large - idle; }
+    // Tests only: forget every frame handed out so far.
+    void ForgetLive()
+    {
+        owned = idle;
+        large = 0;
+    }
 
     // Of the runtime's pool: blocks on the free lists (all sizes), and blocks ever taken from
     // the heap; tests and benchmarks watch them for growth.
@@ -71,11 +81,14 @@ private:
     static std::size_t Bucket(std::size_t size) { return (size + Granule - 1) / Granule; }
     // A block from the heap (rounded up to its bucket when it will be pooled).
     void* TakeNew(std::size_t size);
-    static void FreeLarge(void* block) noexcept;
+    void FreeLarge(void* block) noexcept;
 
     Node* heads[Buckets] = {};
     std::size_t idle = 0;
     std::size_t heap = 0;
+    // Blocks of pooled sizes this pool holds (in use or idle), and large blocks in use.
+    std::size_t owned = 0;
+    std::size_t large = 0;
 };
 
 } // namespace Zarn::Tasks::Internal

@@ -163,6 +163,7 @@ private:
     void Setup(bool yield, RoutineBase* newParent, uint64_t newId);
     void AppendChild(RoutineBase* child);
     void UnlinkChild(RoutineBase* child);
+    void UnlinkFirstChild(RoutineBase* child);
     void ReleaseChildren()
     {
         if (firstChild)
@@ -211,7 +212,7 @@ inline void RoutineNode::Release(RoutineBase* routine)
 [[gnu::always_inline]] inline void RoutineNode::ReleaseDead(RoutineBase* child)
 {
     RoutineNode* node = Of(child);
-    if (node->firstChild || node->callbacks) {
+    if (node->firstChild || node->callbacks) [[unlikely]] {
         Release(child);
         return;
     }
@@ -226,7 +227,7 @@ inline void RoutineNode::Release(RoutineBase* routine)
 
 inline void RoutineNode::GiveBackBox(IStateMachineRef* old)
 {
-    if (old->running)
+    if (old->running) [[unlikely]]
         old->releasePending = true;
     else
         ReleaseBox(old);
@@ -313,6 +314,16 @@ inline void RoutineNode::UnlinkChild(RoutineBase* child)
     else
         lastChild = child->prevSibling;
     child->prevSibling = nullptr;
+    child->nextSibling = nullptr;
+}
+
+inline void RoutineNode::UnlinkFirstChild(RoutineBase* child)
+{
+    firstChild = child->nextSibling;
+    if (firstChild)
+        firstChild->prevSibling = nullptr;
+    else
+        lastChild = nullptr;
     child->nextSibling = nullptr;
 }
 

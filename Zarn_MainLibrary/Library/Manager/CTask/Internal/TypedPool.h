@@ -95,17 +95,6 @@ public:
     }
 
 protected:
-    // Objects kept elsewhere that count as this pool's (coroutine frames for the body pool).
-    void CountTaken()
-    {
-        ++liveCount;
-        ++held;
-    }
-    void CountGivenBack()
-    {
-        --liveCount;
-        --held;
-    }
     static std::string FormatCounts(int32_t live, int32_t idle) { return fmt::format("{}/{}", live, idle); }
 
 private:
