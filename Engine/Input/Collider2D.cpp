@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Engine/Core/ModuleStates.h"
 #include "Engine/Input/CameraPoints.h"
 #include "Engine/Input/InputState.h"
 #include "Engine/Input/Internal/InputFrame.h"
@@ -15,11 +16,13 @@
 namespace Engine::Input {
 namespace {
 
-std::vector<Ref<Collider2D>>& Colliders()
-{
-    static std::vector<Ref<Collider2D>> colliders;
-    return colliders;
-}
+// Every collider made, in the order they were made; the engine's owner keeps the list, so a
+// fresh engine starts with none.
+struct MadeColliders {
+    std::vector<Ref<Collider2D>> colliders;
+};
+
+std::vector<Ref<Collider2D>>& Colliders() { return ModuleStates::I().Get<MadeColliders>().colliders; }
 
 // The live, enabled colliders, in the order they were made.
 std::vector<Ref<Collider2D>> LiveColliders()

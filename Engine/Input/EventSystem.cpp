@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Engine/Core/Log.h"
+#include "Engine/Core/ModuleStates.h"
 #include "Engine/Input/ExecuteEvents.h"
 #include "Engine/Input/InputModule.h"
 #include "Engine/Input/Internal/InputFrame.h"
@@ -12,17 +13,19 @@
 namespace Engine::Input {
 namespace {
 
-std::vector<Ref<EventSystem>>& Systems()
-{
-    static std::vector<Ref<EventSystem>> systems;
-    return systems;
-}
+// The enabled event systems and raycasters, in the order they were enabled; the engine's owner
+// keeps the lists, so a fresh engine starts with none.
+struct EnabledSystems {
+    std::vector<Ref<EventSystem>> systems;
+};
 
-std::vector<Ref<Raycaster>>& Raycasters()
-{
-    static std::vector<Ref<Raycaster>> raycasters;
-    return raycasters;
-}
+struct EnabledRaycasters {
+    std::vector<Ref<Raycaster>> raycasters;
+};
+
+std::vector<Ref<EventSystem>>& Systems() { return ModuleStates::I().Get<EnabledSystems>().systems; }
+
+std::vector<Ref<Raycaster>>& Raycasters() { return ModuleStates::I().Get<EnabledRaycasters>().raycasters; }
 
 Ref<Camera> CameraOf(const RaycastResult& hit) { return hit.module ? hit.module->eventCamera() : Ref<Camera>(); }
 

@@ -53,6 +53,8 @@ struct Codecs {
     std::unordered_map<std::type_index, StackCodec> byType;
 };
 
+// Process-wide, not one of the owner's services: the codecs of the C++ types there are,
+// described as the libraries load, so they outlive every restart of the engine.
 Codecs& TheCodecs()
 {
     static Codecs codecs;
@@ -248,6 +250,9 @@ struct Registry {
     std::unordered_map<std::type_index, const NativeType*> byPointer;
 };
 
+// Process-wide, not one of the owner's services: a registry of what code exists, filled as the
+// libraries load (and its types kept by those who described them), so it outlives every restart
+// of the engine.
 Registry& TheRegistry()
 {
     static Registry registry;

@@ -137,6 +137,9 @@ std::string NativeRecordName(const std::type_info& type)
     return name;
 }
 
+// Process-wide, not one of the owner's services: a registry of what code exists, filled as the
+// libraries load and their records are first described (and the descriptions kept by those who
+// asked), so it outlives every restart of the engine, as the code does.
 TypeRegistry& NativeRecords()
 {
     static TypeRegistry registry;

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "Engine/Core/ModuleStates.h"
 #include "Engine/Json/FieldJson.h"
 #include "Engine/Scene/ComponentRegistry.h"
 #include "Engine/Scene/SceneObject.h"
@@ -11,12 +12,13 @@
 namespace Engine {
 namespace {
 
-// Every camera that woke and is not destroyed, in the order they woke.
-std::vector<Ref<Camera>>& Cameras()
-{
-    static std::vector<Ref<Camera>> cameras;
-    return cameras;
-}
+// Every camera that woke and is not destroyed, in the order they woke; the engine's owner
+// keeps the list, so a fresh engine starts with none.
+struct LiveCameras {
+    std::vector<Ref<Camera>> cameras;
+};
+
+std::vector<Ref<Camera>>& Cameras() { return ModuleStates::I().Get<LiveCameras>().cameras; }
 
 bool Drawing(const Camera& c) { return c.isActiveAndEnabled(); }
 

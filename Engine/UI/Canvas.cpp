@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Engine/Core/ModuleStates.h"
 #include "Engine/Json/FieldJson.h"
 #include "Engine/Json/MathJson.h"
 #include "Engine/Scene/ComponentRegistry.h"
@@ -15,12 +16,13 @@
 namespace Engine::UI {
 namespace {
 
-// The enabled canvases, in the order they were enabled.
-std::vector<Ref<Canvas>>& Enabled()
-{
-    static std::vector<Ref<Canvas>> canvases;
-    return canvases;
-}
+// The enabled canvases, in the order they were enabled; the engine's owner keeps the list, so
+// a fresh engine starts with none.
+struct EnabledCanvases {
+    std::vector<Ref<Canvas>> canvases;
+};
+
+std::vector<Ref<Canvas>>& Enabled() { return ModuleStates::I().Get<EnabledCanvases>().canvases; }
 
 // Children first, then the object's own elements.
 void CalculateInputs(const SceneObject& object, void (ILayoutElement::*pass)())

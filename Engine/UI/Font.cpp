@@ -3,9 +3,19 @@
 #include <map>
 
 #include "Engine/Core/Log.h"
+#include "Engine/Core/ModuleStates.h"
 #include "Engine/Device.h"
 
 namespace Engine::UI {
+namespace {
+
+// The fonts opened so far, by folder and family; the engine's owner keeps them, so a fresh
+// engine opens its fonts afresh.
+struct OpenedFonts {
+    std::map<std::string, std::shared_ptr<Font>, std::less<>> fonts;
+};
+
+} // namespace
 
 Font::Font(std::string name, std::shared_ptr<Engine::Text::FontFace> regular, std::shared_ptr<Engine::Text::FontFace> bold)
     : name_(std::move(name)), regular_(std::move(regular)), bold_(bold ? std::move(bold) : regular_)
@@ -16,7 +26,7 @@ std::shared_ptr<Font> Font::Find(std::string_view family)
 {
     // The files of a family are named after it without its spaces: "DejaVu Sans Mono" is
     // DejaVuSansMono.ttf and DejaVuSansMono-Bold.ttf.
-    static std::map<std::string, std::shared_ptr<Font>, std::less<>> fonts;
+    auto& fonts = ModuleStates::I().Get<OpenedFonts>().fonts;
     const std::string folder = Device::Profile().fontsFolder;
     std::string key = folder + "\n" + std::string(family);
     if (auto it = fonts.find(key); it != fonts.end())

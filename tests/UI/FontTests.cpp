@@ -24,6 +24,18 @@ TEST(FontTest, MonospacedFaceAdvancesEveryCharacterAlikeAndSizesScale)
     EXPECT_EQ(Font::Find("DejaVu Sans Mono"), mono) << "one font per family";
 }
 
+TEST(FontTest, AFreshEngineOpensItsFontsAfresh)
+{
+    auto before = Font::Find("DejaVu Sans Mono");
+    ASSERT_TRUE(before);
+    Engine::Services::Restart();
+    auto after = Font::Find("DejaVu Sans Mono");
+    ASSERT_TRUE(after);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after->Advance(U'a', 16), before->Advance(U'a', 16));
+    EXPECT_EQ(Font::Find("DejaVu Sans Mono"), after);
+}
+
 TEST(FontTest, ProportionalFaceAndWeights)
 {
     auto sans = Font::Default();
