@@ -65,6 +65,11 @@ const std::string& ObjectTemplate::name() const
     return source_->name();
 }
 
+Result<Ref<SceneObject>> ObjectTemplate::TryInstantiate(SceneObject* parent) const
+{
+    return Engine::TryInstantiate(*source_, parent);
+}
+
 SceneObject& ObjectTemplate::Instantiate(SceneObject* parent) const
 {
     return Engine::Instantiate(*source_, parent);

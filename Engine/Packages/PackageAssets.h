@@ -25,7 +25,10 @@ public:
     explicit ObjectTemplate(std::shared_ptr<const Engine::ObjectTemplate> source) : source_(std::move(source)) {}
     const std::string& name() const;
     const Engine::ObjectTemplate& source() const { return *source_; }
-    // A live copy at the root of the scene (or under the parent).
+    // A live copy at the root of the scene (or under the parent), or what keeps the template
+    // from being made.
+    Result<Ref<SceneObject>> TryInstantiate(SceneObject* parent = nullptr) const;
+    // As TryInstantiate, throwing ResourceError, for a template known to be made.
     SceneObject& Instantiate(SceneObject* parent = nullptr) const;
 
 private:

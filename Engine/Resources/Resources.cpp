@@ -104,7 +104,7 @@ struct Pending {
 };
 
 // Adds the node's components and children to the object made for it.
-void Build(const json& node, SceneObject& o, std::vector<Pending>& pending, const std::string& where)
+Result<void> Build(const json& node, SceneObject& o, std::vector<Pending>& pending, const std::string& where)
 {
     o.layer = node.value("layer", 0);
     o.tag = node.value("tag", std::string("Untagged"));
@@ -114,8 +114,7 @@ void Build(const json& node, SceneObject& o, std::vector<Pending>& pending, cons
             const std::string type = c["type"].get<std::string>();
             const ComponentRegistry::Entry* entry = ComponentRegistry::Find(type);
             if (!entry)
-                throw ResourceError(fmt::format("{}.components[{}]: the component type '{}' is not registered",
-                                                where, i, type));
+                return Fail(fmt::format("{}.components[{}]: the component type '{}' is not registered", where, i, type));
             Component& component = entry->create(o);
             if (auto f = c.find("fields"); f != c.end() && entry->apply)
                 pending.push_back({&*f, &component, entry, fmt::format("{}.components[{}] ({})", where, i, type)});
@@ -125,8 +124,25 @@ void Build(const json& node, SceneObject& o, std::vector<Pending>& pending, cons
             const json& child = (*it)[i];
             SceneObject& c = SceneObject::Create(child.value("name", "GameObject"), &o);
             c.SetActive(child.value("active", true));
-            Build(child, c, pending, fmt::format("{}.children[{}]", where, i));
+            if (auto built = Build(child, c, pending, fmt::format("{}.children[{}]", where, i)); !built)
+                return built;
         }
+    return Ok();
+}
+
+// Reads the fields into the components made; a field reader raises what is wrong with its field.
+Result<void> ApplyFields(const std::vector<Pending>& pending)
+{
+    for (const Pending& p : pending) {
+        if (!p.component)
+            return Fail(p.where + ": a later component replaced this one (give the fields to the RectTransform alone)");
+        try {
+            p.entry->apply(*p.component, *p.fields);
+        } catch (const std::exception& e) {
+            return Fail(p.where + ": " + e.what());
+        }
+    }
+    return Ok();
 }
 
 } // namespace
@@ -210,37 +226,41 @@ SceneObject& ResolveTemplatePath(std::string_view path, const std::string& where
     return *found;
 }
 
-SceneObject& Instantiate(const ObjectTemplate& original, SceneObject* parent)
+Result<Ref<SceneObject>> TryInstantiate(const ObjectTemplate& original, SceneObject* parent)
 {
     std::vector<Pending> pending;
     SceneObject* root = nullptr;
     SceneObject* outer = g_instantiating; // a component's field reader may make a template too
+    Result<void> made = Ok();
     try {
         root = &SceneObject::Create(original.name());
         root->SetActive(false); // nothing wakes before the whole copy exists
-        Build(original.tree(), *root, pending, "template");
-        g_instantiating = root;
-        for (const Pending& p : pending) {
-            if (!p.component)
-                throw ResourceError(p.where + ": a later component replaced this one (give the fields to "
-                                              "the RectTransform alone)");
-            try {
-                p.entry->apply(*p.component, *p.fields);
-            } catch (const std::exception& e) {
-                throw ResourceError(p.where + ": " + e.what());
-            }
+        made = Build(original.tree(), *root, pending, "template");
+        if (made) {
+            g_instantiating = root;
+            made = ApplyFields(pending);
         }
-        g_instantiating = outer;
     } catch (const std::exception& e) {
-        g_instantiating = outer;
+        made = Fail(e.what());
+    }
+    g_instantiating = outer;
+    if (!made) {
         if (root)
             SceneObject::DestroyImmediate(root);
-        throw ResourceError(fmt::format("Instantiate '{}': {}", original.path(), e.what()));
+        return Fail(fmt::format("Instantiate '{}': {}", original.path(), made.error()));
     }
     if (parent)
         root->SetParent(parent);
     root->SetActive(original.tree().value("active", true));
-    return *root;
+    return Ref<SceneObject>(root);
+}
+
+SceneObject& Instantiate(const ObjectTemplate& original, SceneObject* parent)
+{
+    auto made = TryInstantiate(original, parent);
+    if (!made)
+        throw ResourceError(made.error());
+    return **made;
 }
 
 } // namespace Engine

@@ -131,10 +131,14 @@ private:
 };
 
 // Makes a live copy of the template in the scene, under the parent or at the root; the copies
-// keep the template's names. Every
-// object and component exists and has its fields before the first Awake runs, as the template's
-// active flags then allow. A template that cannot be made (an unknown component type, a field
-// of the wrong type, a reference to nothing) throws ResourceError and leaves nothing behind.
+// keep the template's names. Every object and component exists and has its fields before the
+// first Awake runs, as the template's active flags then allow. A template that cannot be made
+// (an unknown component type, a field of the wrong type, a reference to nothing) fails naming
+// what is wrong and leaves nothing behind.
+Result<Ref<SceneObject>> TryInstantiate(const ObjectTemplate& original, SceneObject* parent = nullptr);
+// As TryInstantiate, for a caller whose template is known to be made (one the application
+// ships with itself, a test's own): one that cannot be made throws ResourceError with the same
+// text.
 SceneObject& Instantiate(const ObjectTemplate& original, SceneObject* parent = nullptr);
 
 } // namespace Engine

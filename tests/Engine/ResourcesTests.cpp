@@ -267,6 +267,35 @@ TEST_F(ResourcesTest, ATemplateThatCannotBeMadeLeavesNothingBehind)
     EXPECT_TRUE(g_awakes.empty());
 }
 
+TEST_F(ResourcesTest, TryInstantiateReportsWhatKeepsATemplateFromBeingMade)
+{
+    Put("Bad/Unknown.prefab.json", R"({"children": [{"name": "A", "components": [{"type": "NoSuchComponent"}]}]})");
+    auto bad = Resources::Load<ObjectTemplate>("Bad/Unknown");
+    ASSERT_TRUE(bad);
+    size_t before = LiveObjects();
+    auto refused = TryInstantiate(*bad);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), "Instantiate 'Bad/Unknown': template.children[0].components[0]: the component type "
+                               "'NoSuchComponent' is not registered");
+    EXPECT_EQ(LiveObjects(), before);
+    try {
+        Instantiate(*bad);
+        ADD_FAILURE() << "a template that cannot be made is refused";
+    } catch (const ResourceError& e) {
+        EXPECT_EQ(e.what(), refused.error()) << "the same reason either way";
+    }
+
+    Put("Good/Plain.prefab.json", R"({"name": "Plain", "children": [{"name": "Inner"}]})");
+    auto good = Resources::Load<ObjectTemplate>("Good/Plain");
+    ASSERT_TRUE(good);
+    auto made = TryInstantiate(*good);
+    ASSERT_TRUE(made) << made.error();
+    ASSERT_TRUE(*made);
+    EXPECT_EQ((*made)->name(), "Plain");
+    EXPECT_TRUE((*made)->FindChild("Inner"));
+    EXPECT_EQ(LiveObjects(), before + 2);
+}
+
 TEST(JsonMapper, ReadsTypedRecordsKeepingDefaultsAndExactIntegers)
 {
     auto p = Json::ToObject<Profile>(R"({"id": 9007199254740993, "values": [1, -2], "note": null})");

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "Engine/Core/Time.h"
+#include "Engine/Resources/Resources.h"
 #include "Zarn_MainLibrary/Library/Utils/CLog.h"
 #include "Zarn_MainLibrary/Settings.h"
 
@@ -49,7 +50,11 @@ Tasks::CTask<Engine::Ref<Engine::SceneObject>> AssetbundleMgr::LoadPrefab(std::s
     auto prefab = co_await LoadAsset<ObjectTemplate>(assetLocation);
     if (!prefab)
         co_return Engine::Ref<Engine::SceneObject>();
-    co_return Engine::Ref<Engine::SceneObject>(prefab->Instantiate(nullptr));
+    // A template from content that cannot be made fails the load with what is wrong with it.
+    auto instance = prefab->TryInstantiate(nullptr);
+    if (!instance)
+        throw Engine::ResourceError(instance.error());
+    co_return *instance;
 }
 
 Tasks::CTask<> AssetbundleMgr::LoadScene(std::string assetLocation, bool isAdditive, std::function<void(float)> cbProgress)

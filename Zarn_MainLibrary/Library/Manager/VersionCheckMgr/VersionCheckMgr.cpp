@@ -49,7 +49,10 @@ Tasks::CTask<> VersionCheckMgr::Check()
         throw std::runtime_error(std::string("VersionCheckMgr.Check: no start-up screen \"") + ScreenResource + "\"" +
                                  (screen ? "" : ": " + screen.error()));
     obj = *screen;
-    Engine::SceneObject& instance = Engine::Instantiate(*obj);
+    auto made = Engine::TryInstantiate(*obj);
+    if (!made)
+        throw Engine::ResourceError(made.error());
+    Engine::SceneObject& instance = **made;
     instance.SetActive(true);
     checkUI = instance.GetComponent<VersionCheckUI>();
     if (!checkUI)
