@@ -7,10 +7,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "Engine/Core/Result.h"
 
 namespace ZarnTool {
 
@@ -60,8 +61,7 @@ inline void PrintVersion(std::string_view tool)
 }
 
 // Reads the command line. `take` receives each option's index in `options` and its value
-// (empty for one without); what it throws as std::invalid_argument is a mistake in the
-// command line. The names "help" and "version" are the tool's own and answered here. The
+// (empty for one without); a failure it returns is a mistake in the command line. The names "help" and "version" are the tool's own and answered here. The
 // result: -1 to go on with the arguments that are not options (from argv[optind]), else the
 // status to exit with.
 template <class Take>
@@ -89,11 +89,9 @@ int ReadOptions(int argc, char** argv, std::string_view tool, const std::vector<
             PrintVersion(tool);
             return 0;
         }
-        try {
-            take(static_cast<size_t>(c - 256), o.valueName.empty() ? std::string() : std::string(optarg));
-        } catch (const std::invalid_argument& e) {
-            return UsageError(tool, e.what());
-        }
+        Engine::Status taken = take(static_cast<size_t>(c - 256), o.valueName.empty() ? std::string() : std::string(optarg));
+        if (!taken)
+            return UsageError(tool, taken.error());
     }
 }
 

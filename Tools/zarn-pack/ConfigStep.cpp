@@ -2,7 +2,6 @@
 // at the location the configuration store loads at start-up.
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "Engine/IO/FileReader.h"
@@ -29,21 +28,27 @@ public:
             "the configuration tables (an SQLite database), packed into " + std::string(Zarn::SqliteMgr::ConfigLocation)}};
     }
 
-    void TakeOption(std::string_view, const std::string& value) override { file_ = value; }
+    Engine::Status TakeOption(std::string_view, const std::string& value) override
+    {
+        file_ = value;
+        return Engine::Ok();
+    }
 
-    void Run(Engine::Packages::PackageBuildOptions& build) override
+    Engine::Status Run(Engine::Packages::PackageBuildOptions& build) override
     {
         if (!file_)
-            return;
-        RequireFile(*file_, "the configuration file");
+            return Engine::Ok();
+        if (auto found = RequireFile(*file_, "the configuration file"); !found)
+            return found;
         auto bytes = Engine::IO::ReadFile(*file_);
         if (!bytes)
-            throw std::runtime_error(bytes.error());
+            return Engine::Fail(bytes.error());
         if (!bytes->starts_with(DatabaseHeader))
-            throw std::runtime_error(file_->string() + " is not an SQLite database");
+            return Engine::Fail(file_->string() + " is not an SQLite database");
         auto packed = Zarn::ZipUtils::Compress({reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size()});
         build.generated.push_back(
             {std::string(Zarn::SqliteMgr::ConfigLocation) + ".bytes", std::string(packed.begin(), packed.end())});
+        return Engine::Ok();
     }
 
 private:

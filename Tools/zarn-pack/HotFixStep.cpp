@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -28,14 +27,6 @@ namespace fs = std::filesystem;
 using Engine::Modules::ImageSignature;
 
 constexpr std::string_view SymbolSuffix = "_pdb";
-
-std::string ReadFile(const fs::path& path)
-{
-    auto text = Engine::IO::ReadFile(path);
-    if (!text)
-        throw std::runtime_error(text.error());
-    return std::move(text.value());
-}
 
 // An image name is a file name the content can hold as it is: letters, digits, '.', '_', '-'.
 bool ValidImageName(const std::string& name)
@@ -65,86 +56,104 @@ public:
         };
     }
 
-    void TakeOption(std::string_view option, const std::string& value) override
+    Engine::Status TakeOption(std::string_view option, const std::string& value) override
     {
-        if (option == "hotfix")
+        if (option == "hotfix") {
             folder_ = value;
-        else if (option == "release")
-            release_ = ParseRelease(value);
-        else
+        } else if (option == "release") {
+            auto release = ParseRelease(value);
+            if (!release)
+                return Engine::Fail(release.error());
+            release_ = *release;
+        } else {
             keyFile_ = value;
+        }
+        return Engine::Ok();
     }
 
-    void Run(Engine::Packages::PackageBuildOptions& build) override
+    Engine::Status Run(Engine::Packages::PackageBuildOptions& build) override
     {
         if (!folder_)
-            return;
+            return Engine::Ok();
         if (!release_)
-            throw std::runtime_error("--hotfix needs --release N, the release number the images are signed with");
-        RequireFolder(*folder_, "the hot-fix folder");
+            return Engine::Fail("--hotfix needs --release N, the release number the images are signed with");
+        if (auto found = RequireFolder(*folder_, "the hot-fix folder"); !found)
+            return found;
         auto key = LoadKey();
+        if (!key)
+            return Engine::Fail(key.error());
         std::vector<fs::path> files;
         std::error_code ec;
         for (fs::directory_iterator it(*folder_, ec), end; !ec && it != end; it.increment(ec))
             if (it->is_regular_file())
                 files.push_back(it->path());
         if (ec)
-            throw std::runtime_error("cannot list the hot-fix folder " + folder_->string() + ": " + ec.message());
+            return Engine::Fail("cannot list the hot-fix folder " + folder_->string() + ": " + ec.message());
         std::sort(files.begin(), files.end());
         if (files.empty())
-            throw std::runtime_error("no hot-fix images in " + folder_->string());
+            return Engine::Fail("no hot-fix images in " + folder_->string());
         for (const auto& file : files) {
             std::string name = file.filename().string();
             if (!ValidImageName(name))
-                throw std::runtime_error("\"" + name + "\" is not a hot-fix image name");
+                return Engine::Fail("\"" + name + "\" is not a hot-fix image name");
             bool symbols = name.size() > SymbolSuffix.size() && name.ends_with(SymbolSuffix);
-            std::string bytes = ReadFile(file);
-            Add(build, name, {bytes.begin(), bytes.end()}, !symbols, key);
+            auto bytes = Engine::IO::ReadFile(file);
+            if (!bytes)
+                return Engine::Fail(bytes.error());
+            if (auto added = Add(build, name, {bytes->begin(), bytes->end()}, !symbols, *key); !added)
+                return added;
         }
         for (std::string_view entry : ZarnApp::AOTGenericReferences::PatchedAOTAssemblyList) {
             std::string name(fs::path(entry).stem().string());   // only the last extension goes
-            Add(build, name, Engine::Modules::MetadataImage::Make(entry), true, key);
+            if (auto added = Add(build, name, Engine::Modules::MetadataImage::Make(entry), true, *key); !added)
+                return added;
         }
+        return Engine::Ok();
     }
 
 private:
-    Engine::Modules::SigningKey LoadKey() const
+    Engine::Result<Engine::Modules::SigningKey> LoadKey() const
     {
         std::string path = keyFile_ ? keyFile_->string() : std::string(ZARN_DEV_SIGNING_KEY);
         if (path.empty())
-            throw std::runtime_error("no signing key: this build verifies with a given public key, so pass "
-                                     "its private key with --sign-key");
-        RequireFile(path, "the signing key file");
-        auto key = ImageSignature::FromHex(ReadFile(path));
+            return Engine::Fail("no signing key: this build verifies with a given public key, so pass "
+                                "its private key with --sign-key");
+        if (auto found = RequireFile(path, "the signing key file"); !found)
+            return Engine::Fail(found.error());
+        auto text = Engine::IO::ReadFile(path);
+        if (!text)
+            return Engine::Fail(text.error());
+        auto key = ImageSignature::FromHex(*text);
         if (!key)
-            throw std::runtime_error(path + ": " + key.error());
+            return Engine::Fail(path + ": " + key.error());
         if (ImageSignature::PublicKeyOf(key.value()) != Zarn::ContentKeys::HotFixPublicKey())
             std::fprintf(stderr, "zarn-pack: note: %s is not the key this build's player verifies with\n", path.c_str());
         return key.value();
     }
 
-    void Add(Engine::Packages::PackageBuildOptions& build, const std::string& name, std::vector<uint8_t> bytes,
+    Engine::Status Add(Engine::Packages::PackageBuildOptions& build, const std::string& name, std::vector<uint8_t> bytes,
         bool encrypt, const Engine::Modules::SigningKey& key) const
     {
         if (encrypt) {
             auto encrypted = Zarn::MD5Utils::EncryptDES(std::optional(std::move(bytes)), Zarn::ContentKeys::HotFixSeed());
             if (!encrypted)
-                throw std::runtime_error("cannot encrypt the hot-fix image " + name);
+                return Engine::Fail("cannot encrypt the hot-fix image " + name);
             bytes = std::move(*encrypted);
         }
         auto image = ImageSignature::Sign(bytes, name, *release_, key);
         build.generated.push_back({std::string(Zarn::Settings::HoxFixBundleDir) + name + ".bytes",
             std::string(image.begin(), image.end())});
+        return Engine::Ok();
     }
 
     // Digits only, no sign: "-1" or "+1" are no release numbers.
-    static uint32_t ParseRelease(const std::string& text)
+    static Engine::Result<uint32_t> ParseRelease(const std::string& text)
     {
         uint32_t value = 0;
         auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (text.empty() || error != std::errc() || end != text.data() + text.size() || value > ImageSignature::MaxRelease)
-            throw std::invalid_argument("--release takes a whole number from 0 to " +
-                                        std::to_string(ImageSignature::MaxRelease) + ", not '" + text + "'");
+            return Engine::Fail("--release takes a whole number from 0 to " + std::to_string(ImageSignature::MaxRelease) +
+                                ", not '" + text + "'");
         return value;
     }
 

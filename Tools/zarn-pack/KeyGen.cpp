@@ -83,7 +83,7 @@ Engine::Result<Engine::Modules::SigningKey> KeptOrNewKey(const fs::path& keyFile
 int main(int argc, char** argv)
 {
     auto options = ZarnTool::CommonOptions();
-    int status = ZarnTool::ReadOptions(argc, argv, Tool, options, Usage(options), [](size_t, const std::string&) {});
+    int status = ZarnTool::ReadOptions(argc, argv, Tool, options, Usage(options), [](size_t, const std::string&) { return Engine::Ok(); });
     if (status >= 0)
         return status;
     if (argc - optind != 2)

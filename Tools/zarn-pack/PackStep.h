@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Engine/Core/Result.h"
 #include "Engine/Packages/PackageBuilder.h"
 #include "Tools/zarn-pack/CommandLine.h"
 
@@ -19,12 +20,12 @@ public:
     virtual std::string_view Name() const = 0;
     // The step's options, for the command line and its usage.
     virtual std::vector<ZarnTool::Option> Options() const = 0;
-    // Keeps the value of one of the step's options; throws std::invalid_argument for a value
-    // the option cannot take.
-    virtual void TakeOption(std::string_view option, const std::string& value) = 0;
-    // Adds to the build; throws std::runtime_error with the reason when it cannot. Nothing is
-    // written before every step has run.
-    virtual void Run(Engine::Packages::PackageBuildOptions& build) = 0;
+    // Keeps the value of one of the step's options; fails with the reason for a value the
+    // option cannot take.
+    virtual Engine::Status TakeOption(std::string_view option, const std::string& value) = 0;
+    // Adds to the build; fails with the reason when it cannot. Nothing is written before every
+    // step has run.
+    virtual Engine::Status Run(Engine::Packages::PackageBuildOptions& build) = 0;
 };
 
 std::unique_ptr<PackStep> MakeConfigStep();
@@ -33,9 +34,9 @@ std::unique_ptr<PackStep> MakeHotFixStep();
 // Every step, in the order they run.
 std::vector<std::unique_ptr<PackStep>> MakeSteps();
 
-// Throw std::runtime_error naming `what` ("the hot-fix folder") and the path when the path is
-// not an existing folder, or not an existing file.
-void RequireFolder(const std::filesystem::path& path, std::string_view what);
-void RequireFile(const std::filesystem::path& path, std::string_view what);
+// Fail naming `what` ("the hot-fix folder") and the path when the path is not an existing
+// folder, or not an existing file.
+Engine::Status RequireFolder(const std::filesystem::path& path, std::string_view what);
+Engine::Status RequireFile(const std::filesystem::path& path, std::string_view what);
 
 } // namespace ZarnPack

@@ -1,4 +1,3 @@
-#include <stdexcept>
 #include <system_error>
 
 #include "Tools/zarn-pack/PackStep.h"
@@ -18,23 +17,30 @@ std::vector<std::unique_ptr<PackStep>> MakeSteps()
 
 namespace {
 
-void Require(const fs::path& path, std::string_view what, fs::file_type type, std::string_view kind)
+Engine::Status Require(const fs::path& path, std::string_view what, fs::file_type type, std::string_view kind)
 {
     std::error_code ec;
     auto status = fs::status(path, ec);
     std::string named = std::string(what) + " " + path.string();
     if (status.type() == fs::file_type::not_found)
-        throw std::runtime_error(named + " does not exist");
+        return Engine::Fail(named + " does not exist");
     if (ec)
-        throw std::runtime_error("cannot reach " + named + ": " + ec.message());
+        return Engine::Fail("cannot reach " + named + ": " + ec.message());
     if (status.type() != type)
-        throw std::runtime_error(named + " is not a " + std::string(kind));
+        return Engine::Fail(named + " is not a " + std::string(kind));
+    return Engine::Ok();
 }
 
 } // namespace
 
-void RequireFolder(const fs::path& path, std::string_view what) { Require(path, what, fs::file_type::directory, "folder"); }
+Engine::Status RequireFolder(const fs::path& path, std::string_view what)
+{
+    return Require(path, what, fs::file_type::directory, "folder");
+}
 
-void RequireFile(const fs::path& path, std::string_view what) { Require(path, what, fs::file_type::regular, "file"); }
+Engine::Status RequireFile(const fs::path& path, std::string_view what)
+{
+    return Require(path, what, fs::file_type::regular, "file");
+}
 
 } // namespace ZarnPack

@@ -77,10 +77,8 @@ int main(int argc, char** argv)
     Engine::Packages::PackageBuildOptions build;
     bool haveSource = false, haveOut = false;
     int status = ZarnTool::ReadOptions(argc, argv, Tool, options, Usage(options), [&](size_t index, const std::string& value) {
-        if (owners[index].step) {
-            owners[index].step->TakeOption(owners[index].name, value);
-            return;
-        }
+        if (owners[index].step)
+            return owners[index].step->TakeOption(owners[index].name, value);
         switch (index) {
         case Source: build.source = value; haveSource = true; break;
         case Out: build.output = value; haveOut = true; break;
@@ -89,6 +87,7 @@ int main(int argc, char** argv)
         case Streaming: build.streaming = value; break;
         case BuiltinTag: build.builtinTags.push_back(value); break;
         }
+        return Engine::Ok();
     });
     if (status >= 0)
         return status;
@@ -96,26 +95,31 @@ int main(int argc, char** argv)
         return ZarnTool::UsageError(Tool, fmt::format("unexpected argument '{}'", argv[optind]));
     if (!haveSource || !haveOut)
         return ZarnTool::UsageError(Tool, "--source and --out are needed");
+    auto failed = [](const std::string& error) {
+        fmt::print(stderr, "zarn-pack: {}\n", error);
+        return 1;
+    };
     try {
-        ZarnPack::RequireFolder(build.source, "the source folder");
+        if (auto found = ZarnPack::RequireFolder(build.source, "the source folder"); !found)
+            return failed(found.error());
         // The built-in copy's folder is made when missing, but it cannot be a file.
         std::error_code ec;
         if (build.streaming && fs::exists(*build.streaming, ec))
-            ZarnPack::RequireFolder(*build.streaming, "the streaming folder");
+            if (auto found = ZarnPack::RequireFolder(*build.streaming, "the streaming folder"); !found)
+                return failed(found.error());
         for (auto& step : steps)
-            step->Run(build);
+            if (auto ran = step->Run(build); !ran)
+                return failed(ran.error());
         auto built = Engine::Packages::PackageBuilder::Build(build);
-        if (!built) {
-            fmt::print(stderr, "zarn-pack: {}\n", built.error());
-            return 1;
-        }
+        if (!built)
+            return failed(built.error());
         const auto& result = *built;
         fmt::print("zarn-pack: {} {}: {} bundles, {} assets, {} bytes in {}\n", result.manifest.packageName,
             result.manifest.packageVersion, result.manifest.bundles.size(), result.manifest.assets.size(),
             result.totalBytes, result.packageFolder.string());
         return 0;
     } catch (const std::exception& e) {
-        fmt::print(stderr, "zarn-pack: {}\n", e.what());
-        return 1;
+        // What the engine raises for a broken contract, as every failure: its reason and 1.
+        return failed(e.what());
     }
 }
