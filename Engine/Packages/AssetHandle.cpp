@@ -72,8 +72,16 @@ bool SceneHandle::ActivateScene()
 
 void SceneHandle::Activate()
 {
-    if (auto scene = std::dynamic_pointer_cast<SceneAsset>(asset_))
-        scene->Activate(mode_ == LoadSceneMode::Additive);
+    if (auto scene = std::dynamic_pointer_cast<SceneAsset>(asset_)) {
+        auto activated = scene->Activate(mode_ == LoadSceneMode::Additive);
+        if (!activated) {
+            auto error = fmt::format("scene {}: {}", assetPath_, activated.error());
+            if (provider_)
+                provider_->LogFailure(error);
+            Finish(EOperationStatus::Failed, std::move(error));
+            return;
+        }
+    }
     Finish(EOperationStatus::Succeed, {});
 }
 

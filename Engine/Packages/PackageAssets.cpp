@@ -75,12 +75,23 @@ SceneObject& ObjectTemplate::Instantiate(SceneObject* parent) const
     return Engine::Instantiate(*source_, parent);
 }
 
-void SceneAsset::Activate(bool additive) const
+Status SceneAsset::Activate(bool additive) const
 {
     if (!additive)
         Runtime::I().LoadScene(name_);
-    for (const auto& object : objects_)
-        Engine::Instantiate(*object);
+    std::vector<Ref<SceneObject>> made;
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        auto object = Engine::TryInstantiate(*objects_[i]);
+        if (!object) {
+            // A scene comes whole or not at all: what it made so far goes with it.
+            for (const auto& m : made)
+                if (m)
+                    SceneObject::DestroyImmediate(m.get());
+            return Fail(fmt::format("objects[{}]: {}", i, object.error()));
+        }
+        made.push_back(*object);
+    }
+    return Ok();
 }
 
 Result<std::shared_ptr<Object>> AssetFactory::Create(const BundleEntry& entry)

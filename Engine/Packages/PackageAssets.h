@@ -44,7 +44,8 @@ public:
     }
     const std::string& sceneName() const { return name_; }
     // Single mode replaces the loaded scenes (objects kept across scenes stay); additive adds.
-    void Activate(bool additive) const;
+    // Fails with the reason when an object cannot be made; none of the scene's objects stay.
+    Status Activate(bool additive) const;
 
 private:
     std::string name_;

@@ -158,6 +158,39 @@ TEST_F(PackageTest, ScenesLoadSingleOrAdditiveWithProgress)
     EXPECT_EQ(arenas, 2);
 }
 
+// A downloaded scene whose object cannot be made fails its handle with the reason and leaves
+// nothing of itself behind; the package goes on loading scenes.
+TEST_F(PackageTest, ASceneThatCannotBeMadeFailsItsHandle)
+{
+    WriteSource(dir / "src", "1.0.0", 1, 10);
+    WriteFile(dir / "src/Scenes/Broken.scene",
+        R"({"name": "Broken", "objects": [{"name": "Made"}, {"name": "Unmade", "components": [{"type": "NoSuchComponent"}]}]})");
+    PackageBuildOptions o;
+    o.source = dir / "src";
+    o.output = dir / "server";
+    o.streaming = dir / "streaming";
+    ASSERT_TRUE(PackageBuilder::Build(o));
+    InitOffline(*this);
+
+    Engine::LogCapture log;
+    auto broken = PackageManager::LoadSceneAsync("Scenes/Broken", LoadSceneMode::Additive);
+    ASSERT_TRUE(RunFramesUntil(100, [&] { return broken->isDone(); }));
+    EXPECT_EQ(broken->Status(), EOperationStatus::Failed);
+    EXPECT_NE(broken->LastError().find("Scenes/Broken.scene"), std::string::npos) << broken->LastError();
+    EXPECT_NE(broken->LastError().find("NoSuchComponent"), std::string::npos) << broken->LastError();
+    EXPECT_TRUE(log.Contains("package DefaultPackage: " + broken->LastError()));
+    Engine::Runtime::I().Step();
+    EXPECT_FALSE(Engine::SceneObject::Find("Made"));
+    EXPECT_FALSE(Engine::SceneObject::Find("Unmade"));
+
+    auto battle = PackageManager::LoadSceneAsync("Scenes/Battle");
+    ASSERT_TRUE(RunFramesUntil(LoadFrames, [&] { return battle->isDone(); }));
+    ASSERT_EQ(battle->Status(), EOperationStatus::Succeed) << battle->LastError();
+    Engine::Runtime::I().Step();
+    EXPECT_EQ(Engine::Runtime::I().sceneName(), "Battle");
+    EXPECT_TRUE(Engine::SceneObject::Find("Arena"));
+}
+
 TEST_F(PackageTest, HostLoadsFetchWhatIsNotLocal)
 {
     // Only the data bundles ship built in; the others come from the server when loaded.

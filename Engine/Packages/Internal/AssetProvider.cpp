@@ -53,12 +53,17 @@ void AssetProvider::End(EOperationStatus status, std::string error)
     status_ = status;
     error_ = std::move(error);
     if (status == EOperationStatus::Failed)
-        if (auto core = core_.lock())
-            core->Log(LogType::Error, fmt::format("package {}: {}", core->name, error_));
+        LogFailure(error_);
     auto handles = handles_;
     for (auto& w : handles)
         if (auto h = w.lock())
             h->OnProviderDone();
+}
+
+void AssetProvider::LogFailure(const std::string& error) const
+{
+    if (auto core = core_.lock())
+        core->Log(LogType::Error, fmt::format("package {}: {}", core->name, error));
 }
 
 void AssetProvider::Attach(const std::shared_ptr<HandleBase>& handle)

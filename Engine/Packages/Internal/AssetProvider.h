@@ -22,6 +22,8 @@ public:
     }
     void Start(std::shared_ptr<BundleLoader> loader);
     void Fail(std::string error);
+    // Logs a failure of this load as the package's, for a handle whose own step fails later.
+    void LogFailure(const std::string& error) const;
     void Attach(const std::shared_ptr<HandleBase>& handle);
     void Detach();
     float Progress() const;
