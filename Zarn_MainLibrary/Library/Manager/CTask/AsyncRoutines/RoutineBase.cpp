@@ -127,8 +127,17 @@ void RoutineNode::FirstStepOf(RoutineBase* routine)
 // otherwise (live children are passed over).
 [[gnu::always_inline]] inline void RoutineNode::ReleaseDeadChildren()
 {
+    // The live children first: a step that only awaits again keeps all of them, and then
+    // nothing is released.
     RoutineBase* passed = nullptr;
-    for (RoutineBase* child = firstChild; child;) {
+    RoutineBase* child = firstChild;
+    while (child && child->id != 0) {
+        passed = child;
+        child = child->nextSibling;
+    }
+    if (!child)
+        return;
+    while (child) {
         if (child->id != 0) {
             passed = child;
             child = child->nextSibling;
@@ -189,7 +198,8 @@ void RoutineNode::StepIfAlive(RoutineBase* routine, uint64_t useId)
     Continuation::Direct next = onFinish;
     std::function<void()> callback = std::exchange(callbacks->onFinish, nullptr);
     Stop();
-    if (!callback)
+    // A step set after a callback replaced it (registering a callback clears the step).
+    if (next.step || !callback)
         return Continue(next);
     callback();
     return nullptr;

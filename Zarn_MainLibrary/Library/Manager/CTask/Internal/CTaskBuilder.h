@@ -55,7 +55,7 @@ public:
         return task;
     }
     template <class U>
-    CTask<U> await_transform(IResumer<U>& resumer)
+    [[gnu::always_inline]] CTask<U> await_transform(IResumer<U>& resumer)
     {
         return CTask<U>(AwaitResumer(resumer));
     }
@@ -89,7 +89,7 @@ protected:
     {
         routine = task;
         body.Attach(handle);
-        task->SetBody(&body);
+        task->SetFirstBody(&body);
     }
 
     // The body still belongs to its task's use: the object may have been reset and reused
