@@ -165,6 +165,8 @@ private:
     [[noreturn]] static void ThrowDead();
     void Setup(bool yield, RoutineBase* newParent, uint64_t newId);
     void AppendChild(RoutineBase* child);
+    // For a child without a parent until now, whose sibling links are empty.
+    void AppendIdle(RoutineBase* child);
     void UnlinkChild(RoutineBase* child);
     void UnlinkFirstChild(RoutineBase* child);
     void ReleaseChildren()
@@ -176,6 +178,7 @@ private:
     static void StepFrom(RoutineBase* routine);
     static void FirstStepOf(RoutineBase* routine);
     inline void StopChildren();
+    template <bool First>
     inline void RunBody(IStateMachineRef* box);
     inline void ReleaseDeadChildren();
     inline RoutineBase* Finish();
@@ -277,7 +280,8 @@ inline RoutineBase* RoutineNode::CurrentForNew(SharedState& state)
     return top->routine;
 }
 
-// An object handed out by the pool is idle: no parent, no manager, no body, no children.
+// An object handed out by the pool is idle: no parent, no siblings, no manager, no body, no
+// children.
 inline void RoutineNode::Setup(bool yield, RoutineBase* newParent, uint64_t newId)
 {
     id = newId;
@@ -289,7 +293,7 @@ inline void RoutineNode::Setup(bool yield, RoutineBase* newParent, uint64_t newI
     if (newParent) {
         parent = newParent;
         manager = newParent->manager;
-        Of(newParent)->AppendChild(this);
+        Of(newParent)->AppendIdle(this);
     }
     state = yield ? State::Running : State::NotStarted;
 }
@@ -313,6 +317,16 @@ inline void RoutineNode::AppendChild(RoutineBase* child)
 {
     child->prevSibling = lastChild;
     child->nextSibling = nullptr;
+    if (lastChild)
+        lastChild->nextSibling = child;
+    else
+        firstChild = child;
+    lastChild = child;
+}
+
+inline void RoutineNode::AppendIdle(RoutineBase* child)
+{
+    child->prevSibling = lastChild;
     if (lastChild)
         lastChild->nextSibling = child;
     else
