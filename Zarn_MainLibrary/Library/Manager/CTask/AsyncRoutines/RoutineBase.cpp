@@ -172,7 +172,14 @@ void RoutineNode::FirstStepOf(RoutineBase* routine)
     if (callbacks)
         return FinishWithCallbacks();
     Continuation::Direct next = onFinish;
-    Stop();
+    // Stop, but for dropping the continuation: a dead routine never finishes again, and its
+    // next use starts without one.
+    id = 0;
+    if (firstChild) {
+        ReleaseAllChildren();
+        if (callbacks) [[unlikely]]
+            StopCallbacks(nullptr);
+    }
     return Continue(next);
 }
 

@@ -96,7 +96,8 @@ protected:
     // while this frame ran, and then nothing of the new use may be touched.
     bool Owns() const { return routine->Body() == &body; }
 
-    RoutineNode* routine = nullptr;
+    // Set by get_return_object, the first thing a coroutine does with its promise.
+    RoutineNode* routine;
     FrameBody body;
 
 private:

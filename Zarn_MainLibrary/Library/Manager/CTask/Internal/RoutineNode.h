@@ -315,13 +315,8 @@ inline void RoutineNode::SetParent(RoutineBase* newParent)
 
 inline void RoutineNode::AppendChild(RoutineBase* child)
 {
-    child->prevSibling = lastChild;
     child->nextSibling = nullptr;
-    if (lastChild)
-        lastChild->nextSibling = child;
-    else
-        firstChild = child;
-    lastChild = child;
+    AppendIdle(child);
 }
 
 inline void RoutineNode::AppendIdle(RoutineBase* child)
