@@ -21,8 +21,9 @@
 // the machine's load between rows does not move the ratios. The last line sums them up.
 //
 // `bench_tasks --instructions` prints instead a table of instructions per await of the three
-// chains in both shapes, beside the goals of the pooled task, and its heap allocations per
-// steady-state await (see "Instructions per await" below).
+// chains in both shapes, beside the goals of the pooled task and a model of its protocol
+// (TaskModel.h: the same steps, pools and ids with nothing else), and its heap allocations
+// per steady-state await (see "Instructions per await" below).
 #include <benchmark/benchmark.h>
 
 #include <coroutine>
@@ -40,6 +41,7 @@
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/CTask.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/AsyncRoutines/RoutineManager.h"
 #include "Zarn_MainLibrary/Library/Manager/CTask/Internal/FramePool.h"
+#include "TaskModel.h"
 
 // ---- Global allocation hook -------------------------------------------------------------
 // Every replaceable form goes through malloc/free, so the pairs match whatever the compiler
@@ -134,6 +136,59 @@ struct PooledChain {
 
 using PooledEventChain = PooledChain<PooledParent, 1>;
 using PooledSyncChain = PooledChain<PooledSyncParent, SyncAwaits>;
+
+// ---- The model: the same protocol with nothing else (TaskModel.h) ---------------------------
+
+TaskModel::Task<int> ModelChild(TaskModel::Resumer* event)
+{
+    co_await *event;
+    co_return 1;
+}
+
+TaskModel::Task<void> ModelParent(TaskModel::Resumer* event, long* sum)
+{
+    for (;;)
+        *sum += co_await ModelChild(event);
+}
+
+TaskModel::Task<int> ModelSyncChild(int value) { co_return value + 1; }
+
+TaskModel::Task<void> ModelSyncParent(TaskModel::Resumer* event, long* sum)
+{
+    for (;;) {
+        co_await *event;
+        for (int i = 0; i < SyncAwaits; ++i)
+            *sum += co_await ModelSyncChild(i);
+    }
+}
+
+void ModelOnStop(std::exception_ptr) {}
+
+template <TaskModel::Task<void> (*Parent)(TaskModel::Resumer*, long*), int Awaits>
+struct ModelChain {
+    static constexpr int AwaitsPerResume = Awaits;
+    TaskModel::Manager manager;
+    TaskModel::Resumer event;
+    long sum = 0;
+    TaskModel::Node* root;
+
+    ModelChain()
+    {
+        ++TaskModel::shared.resumersLive;
+        TaskModel::Task<void> task = Parent(&event, &sum);
+        root = task.node;
+        TaskModel::Run(manager, task, &ModelOnStop);
+    }
+    ~ModelChain()
+    {
+        TaskModel::Release(root);
+        --TaskModel::shared.resumersLive;
+    }
+    void Resume() { event.Resume(); }
+};
+
+using ModelEventChain = ModelChain<ModelParent, 1>;
+using ModelSyncChain = ModelChain<ModelSyncParent, SyncAwaits>;
 
 // ---- Baseline: a plain heap-allocated lazy coroutine task ---------------------------------
 
@@ -472,9 +527,11 @@ const ChainKind g_kinds[] = {
     Kind<PooledEventChain>("pooled-event", EventResumes),
     Kind<PlainEventChain>("coroutine-event", EventResumes),
     Kind<CallbackEventChain>("callbacks-event", EventResumes),
+    Kind<ModelEventChain>("model-event", EventResumes),
     Kind<PooledSyncChain>("pooled-sync", SyncResumes),
     Kind<PlainSyncChain>("coroutine-sync", SyncResumes),
     Kind<CallbackSyncChain>("callbacks-sync", SyncResumes),
+    Kind<ModelSyncChain>("model-sync", SyncResumes),
 };
 
 const ChainKind* FindKind(const std::string& name)
@@ -538,21 +595,22 @@ int PrintInstructionTable(const std::string& self)
     struct Row {
         const char* label;
         const char* pooled;
+        const char* model;
         const char* coroutine;
         const char* callbacks;
         double goal;
     };
     const Row rows[] = {
-        {"event-driven await", "pooled-event", "coroutine-event", "callbacks-event", 600},
-        {"await done in its first step", "pooled-sync", "coroutine-sync", "callbacks-sync", 250},
+        {"event-driven await", "pooled-event", "model-event", "coroutine-event", "callbacks-event", 600},
+        {"await done in its first step", "pooled-sync", "model-sync", "coroutine-sync", "callbacks-sync", 250},
     };
     const bool valgrind = HaveValgrind();
     if (valgrind)
         std::printf("instructions per await: callgrind, (count at 2N - count at N) / N awaits\n");
     else
         std::printf("instructions per await: skipped, valgrind is not installed\n");
-    std::printf("%-30s %12s %6s %16s %10s %14s\n", "", "pooled task", "goal", "plain coroutine", "callbacks",
-                "allocs/await");
+    std::printf("%-30s %12s %6s %6s %16s %10s %14s\n", "", "pooled task", "goal", "model", "plain coroutine",
+                "callbacks", "allocs/await");
     bool allocated = false;
     bool failed = false;
     for (const Row& row : rows) {
@@ -560,15 +618,18 @@ int PrintInstructionTable(const std::string& self)
         const double allocations = AllocationsPerAwait(pooled);
         allocated = allocated || allocations != 0;
         if (!valgrind) {
-            std::printf("%-30s %12s %6.0f %16s %10s %14.2f\n", row.label, "-", row.goal, "-", "-", allocations);
+            std::printf("%-30s %12s %6.0f %6s %16s %10s %14.2f\n", row.label, "-", row.goal, "-", "-", "-",
+                        allocations);
             continue;
         }
         const double mine = InstructionsPerAwait(self, pooled);
+        const double model = InstructionsPerAwait(self, *FindKind(row.model));
         const double coroutine = InstructionsPerAwait(self, *FindKind(row.coroutine));
         const double callbacks = InstructionsPerAwait(self, *FindKind(row.callbacks));
-        std::printf("%-30s %12.0f %6.0f %16.0f %10.0f %14.2f  %s\n", row.label, mine, row.goal, coroutine, callbacks,
-                    allocations, mine < 0 ? "not measured" : mine <= row.goal ? "goal met" : "over the goal");
-        failed = failed || mine < 0 || coroutine < 0 || callbacks < 0;
+        std::printf("%-30s %12.0f %6.0f %6.0f %16.0f %10.0f %14.2f  %s\n", row.label, mine, row.goal, model, coroutine,
+                    callbacks, allocations,
+                    mine < 0 ? "not measured" : mine <= row.goal ? "goal met" : "over the goal");
+        failed = failed || mine < 0 || model < 0 || coroutine < 0 || callbacks < 0;
     }
     if (failed)
         std::printf("some runs under valgrind failed (-1): a tree with debug information valgrind cannot read? "

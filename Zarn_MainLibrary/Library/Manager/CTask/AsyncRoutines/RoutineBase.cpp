@@ -21,6 +21,33 @@ void RoutineBase::FirstStep() { RoutineNode::FirstStepOf(this); }
 
 namespace Zarn::Tasks::Internal {
 
+template <bool First>
+[[gnu::always_inline]] inline void RoutineNode::RunBody(IStateMachineRef* box)
+{
+    // Pops the stack and hands the box back even when the body's resume throws.
+    struct Scope {
+        Frame frame;
+        IStateMachineRef* box;
+        ~Scope()
+        {
+            Shared().steppingTop = frame.below;
+            box->running = false;
+            if (box->releasePending) {
+                box->releasePending = false;
+                ReleaseBox(box);
+            }
+        }
+    };
+    SharedState& shared = Shared();
+    Scope scope{{this, id, shared.steppingTop}, box};
+    shared.steppingTop = &scope.frame;
+    box->running = true;
+    if constexpr (First)
+        box->ResumeFirst();
+    else
+        box->Resume();
+}
+
 // A step, and the steps its continuations make: when a routine finishes and its continuation
 // steps the routine that awaits it, that step runs next in this loop rather than in a call
 // nested in this one. The step of the finished routine has nothing left to do by then, so the
@@ -43,7 +70,7 @@ void RoutineNode::StepFrom(RoutineBase* routine)
         } else {
             node.StopChildren();
             uint64_t stepId = node.id;
-            node.RunBody(box);
+            node.RunBody<false>(box);
             // Stopped, or released and reused, while the body ran: nothing here is this use's
             // any more.
             if (node.id != stepId)
@@ -59,18 +86,21 @@ void RoutineNode::StepFrom(RoutineBase* routine)
 }
 
 // The first step of a task that is awaited or started: it has a body and no children yet, so
-// there is nothing to stop before the body runs. Anything else takes the whole step.
+// there is nothing to stop before the body runs. Anything else takes the whole step. Its body
+// has never run: a box runs only in the steps of the routine it belongs to, and a routine
+// gets a box that is not running (a new frame, or a box from the pool, which takes a box
+// back only once its run has ended).
 void RoutineNode::FirstStepOf(RoutineBase* routine)
 {
     RoutineNode& node = *Of(routine);
     IStateMachineRef* box = node.stateMachine;
-    if (node.id == 0 || !box || box->running || node.firstChild) {
+    if (node.id == 0 || !box || node.firstChild) {
         StepFrom(routine);
         return;
     }
     node.state = State::Running;
     uint64_t stepId = node.id;
-    node.RunBody(box);
+    node.RunBody<true>(box);
     if (node.id != stepId)
         return;
     if (node.firstChild)
@@ -79,29 +109,6 @@ void RoutineNode::FirstStepOf(RoutineBase* routine)
         return;
     if (RoutineBase* next = node.Finish())
         StepFrom(next);
-}
-
-[[gnu::always_inline]] inline void RoutineNode::RunBody(IStateMachineRef* box)
-{
-    // Pops the stack and hands the box back even when the body's resume throws.
-    struct Scope {
-        Frame frame;
-        IStateMachineRef* box;
-        ~Scope()
-        {
-            Shared().steppingTop = frame.below;
-            box->running = false;
-            if (box->releasePending) {
-                box->releasePending = false;
-                ReleaseBox(box);
-            }
-        }
-    };
-    SharedState& shared = Shared();
-    Scope scope{{this, id, shared.steppingTop}, box};
-    shared.steppingTop = &scope.frame;
-    box->running = true;
-    box->Resume();
 }
 
 // Children live only until their parent's next step. A dead child has nothing left to stop:
@@ -127,8 +134,17 @@ void RoutineNode::FirstStepOf(RoutineBase* routine)
 // otherwise (live children are passed over).
 [[gnu::always_inline]] inline void RoutineNode::ReleaseDeadChildren()
 {
+    // The live children first: a step that only awaits again keeps all of them, and then
+    // nothing is released.
     RoutineBase* passed = nullptr;
-    for (RoutineBase* child = firstChild; child;) {
+    RoutineBase* child = firstChild;
+    while (child && child->id != 0) {
+        passed = child;
+        child = child->nextSibling;
+    }
+    if (!child)
+        return;
+    while (child) {
         if (child->id != 0) {
             passed = child;
             child = child->nextSibling;
@@ -156,7 +172,14 @@ void RoutineNode::FirstStepOf(RoutineBase* routine)
     if (callbacks)
         return FinishWithCallbacks();
     Continuation::Direct next = onFinish;
-    Stop();
+    // Stop, but for dropping the continuation: a dead routine never finishes again, and its
+    // next use starts without one.
+    id = 0;
+    if (firstChild) {
+        ReleaseAllChildren();
+        if (callbacks) [[unlikely]]
+            StopCallbacks(nullptr);
+    }
     return Continue(next);
 }
 
@@ -189,7 +212,8 @@ void RoutineNode::StepIfAlive(RoutineBase* routine, uint64_t useId)
     Continuation::Direct next = onFinish;
     std::function<void()> callback = std::exchange(callbacks->onFinish, nullptr);
     Stop();
-    if (!callback)
+    // A step set after a callback replaced it (registering a callback clears the step).
+    if (next.step || !callback)
         return Continue(next);
     callback();
     return nullptr;

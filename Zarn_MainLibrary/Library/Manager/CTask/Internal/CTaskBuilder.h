@@ -55,7 +55,7 @@ public:
         return task;
     }
     template <class U>
-    CTask<U> await_transform(IResumer<U>& resumer)
+    [[gnu::always_inline]] CTask<U> await_transform(IResumer<U>& resumer)
     {
         return CTask<U>(AwaitResumer(resumer));
     }
@@ -89,14 +89,15 @@ protected:
     {
         routine = task;
         body.Attach(handle);
-        task->SetBody(&body);
+        task->SetFirstBody(&body);
     }
 
     // The body still belongs to its task's use: the object may have been reset and reused
     // while this frame ran, and then nothing of the new use may be touched.
     bool Owns() const { return routine->Body() == &body; }
 
-    RoutineNode* routine = nullptr;
+    // Set by get_return_object, the first thing a coroutine does with its promise.
+    RoutineNode* routine;
     FrameBody body;
 
 private:

@@ -16,7 +16,8 @@ public:
     }
     const T& Get() const { return result; }
     // Hands the result over and keeps the default value.
-    void MoveTo(ResultStorage& other) { other.result = std::exchange(result, T{}); }
+    void MoveTo(ResultStorage& other) { other.result = Take(); }
+    T Take() { return std::exchange(result, T{}); }
     void Clear() { result = T{}; }
 
 private:

@@ -75,15 +75,17 @@ public:
         return Continuation(&StepIfAlive, routine, routine->id);
     }
     static void StepIfAlive(RoutineBase* routine, uint64_t useId);
-    // Replaces this routine's continuation with a step of one use of another routine.
+    // Replaces this routine's continuation with a step of one use of another routine. A
+    // callback registered before stays in the side callbacks, but a step, once set, is the
+    // continuation that runs: registering a callback clears the step.
     void ContinueWith(Continuation::StepFn step, RoutineBase* target, uint64_t useId)
     {
         onFinish = {step, target, useId};
-        if (callbacks)
-            callbacks->onFinish = nullptr;
     }
 
     IStateMachineRef* Body() const { return stateMachine; }
+    // The body of a use just handed out by the pool, which has none yet.
+    void SetFirstBody(IStateMachineRef* box) { stateMachine = box; }
     // Stores a body, giving back the one it replaces.
     IStateMachineRef* SetBody(IStateMachineRef* box)
     {
@@ -129,7 +131,8 @@ protected:
     // Defined below. Every routine object is a TaskRoutine, whose Reset runs this one; a node
     // alone is never made.
     void Reset() override = 0;
-    // Sets the result back to the default; only for a routine that has one.
+    // Sets the result back to the default; only for a routine whose result is not a small
+    // value kept in the node.
     virtual void ClearResult() {}
     void MarkFinished() { state = State::Finished; }
     // Makes this routine a root of a manager.
@@ -162,6 +165,8 @@ private:
     [[noreturn]] static void ThrowDead();
     void Setup(bool yield, RoutineBase* newParent, uint64_t newId);
     void AppendChild(RoutineBase* child);
+    // For a child without a parent until now, whose sibling links are empty.
+    void AppendIdle(RoutineBase* child);
     void UnlinkChild(RoutineBase* child);
     void UnlinkFirstChild(RoutineBase* child);
     void ReleaseChildren()
@@ -173,6 +178,7 @@ private:
     static void StepFrom(RoutineBase* routine);
     static void FirstStepOf(RoutineBase* routine);
     inline void StopChildren();
+    template <bool First>
     inline void RunBody(IStateMachineRef* box);
     inline void ReleaseDeadChildren();
     inline RoutineBase* Finish();
@@ -184,6 +190,12 @@ private:
     static void ReleaseDead(RoutineBase* child);
 
     const bool hasResult;
+
+protected:
+    // A result that is a number, a pointer or an enum, kept here so that a release clears it
+    // with one store (all its bits 0 are its default value); any other result is the
+    // task's own and is cleared by ClearResult.
+    uint64_t smallResult = 0;
 };
 
 // Every awaited child is released, and its body given back, at the end of its parent's
@@ -192,6 +204,7 @@ inline void RoutineNode::Reset()
 {
     Stop();
     state = State::NotStarted;
+    smallResult = 0;
     SetBody(nullptr);
     // Released by someone other than its parent (a holder calling Release): leave the
     // parent's list too, or the parent would later release a new use of this object.
@@ -208,7 +221,9 @@ inline void RoutineNode::Release(RoutineBase* routine)
 }
 
 // A child that is dead and out of its parent's list: its Stop has run, so unless something was
-// attached to it since, resetting it drops its result and its body, and nothing else.
+// attached to it since, resetting it drops its result and its body, and nothing else (a
+// continuation registered since is dropped when the object is next handed out). A child is
+// never idle in its pool.
 [[gnu::always_inline]] inline void RoutineNode::ReleaseDead(RoutineBase* child)
 {
     RoutineNode* node = Of(child);
@@ -216,13 +231,13 @@ inline void RoutineNode::Release(RoutineBase* routine)
         Release(child);
         return;
     }
+    node->smallResult = 0;
     if (node->hasResult)
         node->ClearResult();
     node->state = State::NotStarted;
-    node->onFinish.step = nullptr;
     node->SetBody(nullptr);
     node->manager = nullptr;
-    Shared().pool.Release(child);
+    Shared().pool.ReleaseInUse(child);
 }
 
 inline void RoutineNode::GiveBackBox(IStateMachineRef* old)
@@ -265,6 +280,8 @@ inline RoutineBase* RoutineNode::CurrentForNew(SharedState& state)
     return top->routine;
 }
 
+// An object handed out by the pool is idle: no parent, no siblings, no manager, no body, no
+// children.
 inline void RoutineNode::Setup(bool yield, RoutineBase* newParent, uint64_t newId)
 {
     id = newId;
@@ -273,7 +290,11 @@ inline void RoutineNode::Setup(bool yield, RoutineBase* newParent, uint64_t newI
         callbacks->onFinish = nullptr;
         callbacks->onStop = nullptr;
     }
-    SetParent(newParent);
+    if (newParent) {
+        parent = newParent;
+        manager = newParent->manager;
+        Of(newParent)->AppendIdle(this);
+    }
     state = yield ? State::Running : State::NotStarted;
 }
 
@@ -294,8 +315,13 @@ inline void RoutineNode::SetParent(RoutineBase* newParent)
 
 inline void RoutineNode::AppendChild(RoutineBase* child)
 {
-    child->prevSibling = lastChild;
     child->nextSibling = nullptr;
+    AppendIdle(child);
+}
+
+inline void RoutineNode::AppendIdle(RoutineBase* child)
+{
+    child->prevSibling = lastChild;
     if (lastChild)
         lastChild->nextSibling = child;
     else

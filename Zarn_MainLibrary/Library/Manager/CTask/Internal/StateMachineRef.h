@@ -26,6 +26,14 @@ public:
         else if (!frame.done())
             frame.resume();
     }
+    // The first MoveNext of a body: one that has not started has not reached its end.
+    void ResumeFirst()
+    {
+        if (!frame)
+            MoveNext();
+        else
+            frame.resume();
+    }
     // The coroutine frame this box lives in, or none for a pooled box.
     std::coroutine_handle<> Frame() const { return frame; }
 

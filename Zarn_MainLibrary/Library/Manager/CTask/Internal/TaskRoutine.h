@@ -1,6 +1,8 @@
 #pragma once
 // The pooled object behind a task: a routine with a result, or with none for T = void. Only a
 // task without a result can be a root of a routine manager.
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <functional>
 #include <type_traits>
@@ -11,25 +13,54 @@
 
 namespace Zarn::Tasks::Internal {
 
+// Results whose default value has all bits 0 and that fit the node's own word.
+template <class T>
+constexpr bool IsKeptInNode()
+{
+    if constexpr (std::is_arithmetic_v<T> || std::is_pointer_v<T> || std::is_enum_v<T>)
+        return sizeof(T) <= sizeof(uint64_t);
+    else
+        return false;
+}
+template <class T>
+inline constexpr bool KeptInNode = IsKeptInNode<T>();
+
 template <class T>
 class TaskRoutine final : public RoutineNode {
+    static constexpr bool InNode = KeptInNode<T>;
+
 public:
-    TaskRoutine() : RoutineNode(!std::is_void_v<T>) {}
+    TaskRoutine() : RoutineNode(!std::is_void_v<T> && !InNode) {}
 
     // Stores the result (nothing for a task without one) and marks the task finished.
     template <class... V>
     void SetResult(V&&... value)
     {
-        result.Store(std::forward<V>(value)...);
+        if constexpr (InNode)
+            StoreInNode(T(std::forward<V>(value)...));
+        else
+            result.Store(std::forward<V>(value)...);
         MarkFinished();
     }
     // The same with a result kept elsewhere, which is left with the default.
     void SetResultFrom(ResultStorage<T>& from)
     {
-        from.MoveTo(result);
+        if constexpr (InNode)
+            StoreInNode(from.Take());
+        else
+            from.MoveTo(result);
         MarkFinished();
     }
-    decltype(auto) GetResult() const { return result.Get(); }
+    decltype(auto) GetResult() const
+    {
+        if constexpr (InNode) {
+            T value;
+            std::memcpy(&value, &smallResult, sizeof(T));
+            return value;
+        } else {
+            return result.Get();
+        }
+    }
 
     template <class Body>
     IStateMachineRef* StartBody(Body&& body)
@@ -53,7 +84,13 @@ protected:
     void ClearResult() override { result.Clear(); }
 
 private:
-    ResultStorage<T> result;
+    template <class U>
+    void StoreInNode(const U& value)
+    {
+        std::memcpy(&smallResult, &value, sizeof(U));
+    }
+
+    ResultStorage<std::conditional_t<InNode, void, T>> result;
 };
 
 } // namespace Zarn::Tasks::Internal

@@ -61,6 +61,11 @@ public:
     {
         if (!object || object->idleInPool)
             return;
+        ReleaseInUse(object);
+    }
+    // The same for an object the caller knows to be in use.
+    void ReleaseInUse(I* object)
+    {
         --liveCount;
         object->idleInPool = true;
         if (object->homePool != this) {
