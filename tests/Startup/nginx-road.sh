@@ -10,6 +10,7 @@
 set -uo pipefail
 build=$(cd "$1" && pwd)
 source_dir=$(cd "$2" && pwd)
+source "$source_dir/scripts/lib/served-port.sh"
 nginx=$(command -v nginx || command -v /usr/sbin/nginx)
 if [ -z "$nginx" ]; then
   echo "nginx-road: skipped: nginx is not installed (scripts/setup installs nginx-light)"
@@ -44,17 +45,12 @@ bundles() { ls "$work/www/DefaultPackage" | grep '\.bundle$' | sort; }
 # The version reply, as zarn-serve gives it for the phone's platform, written where the
 # version request asks: <server>/Version?... is the file Version (the query is not read).
 write_version_reply() { # URL
-  local replies="$work/versions.json" listening="$work/zarn-serve.out" serve port=""
+  local replies="$work/versions.json" listening="$work/zarn-serve.out" serve port
   sed "s|{server}|$1|g" "$source_dir/Samples/Server/Versions.json" > "$replies"
   mkdir -p "$work/empty"
   "$build/Tools/zarn-serve/zarn-serve" --versions "$replies" "$work/empty" > "$listening" 2>&1 &
   serve=$!
-  for _ in $(seq 1 200); do
-    port=$(sed -n 's/^listening 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$listening")
-    [ -n "$port" ] && break
-    kill -0 "$serve" 2>/dev/null || break
-    sleep 0.05
-  done
+  port=$(served_port "$listening" "$serve")
   [ -n "$port" ] && curl -sf -o "$work/www/Version" "http://127.0.0.1:$port/Version?pf=Android"
   local got=$?
   kill "$serve" 2>/dev/null
