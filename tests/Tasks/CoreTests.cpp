@@ -116,6 +116,56 @@ TEST_F(TaskTest, AwaitedTaskThatFinishesAtOnceStaysDeadInChildrenUntilTheStepEnd
     EXPECT_EQ(Live(), before - 1);
 }
 
+// Releasing a dead child destroys its body, and what the body's frame holds may release a
+// sibling: the walk over the children goes on safely, and every object goes back to the pool
+// once, whether or not a live child comes first.
+TEST_F(TaskTest, ReleaseThatReleasesASiblingLeavesThePoolWhole)
+{
+    // A parameter of a body lives in its frame until the body is released.
+    struct ReleaseOnDestroy {
+        RoutineBase** other;
+        ReleaseOnDestroy(RoutineBase** o) : other(o) {}
+        ReleaseOnDestroy(ReleaseOnDestroy&& from) noexcept : other(std::exchange(from.other, nullptr)) {}
+        ~ReleaseOnDestroy()
+        {
+            if (other && *other)
+                RoutineBase::Release(*other);
+        }
+    };
+    auto holder = [](ReleaseOnDestroy) -> CTask<int> { co_return 1; };
+    auto parent = [](decltype(holder) makeHolder, bool liveFirst, int* got) -> CTask<> {
+        CTask<> live;
+        if (liveFirst)
+            live = CTask<>::Create();  // never started: alive until the next step
+        RoutineBase* sibling = nullptr;
+        CTask<int> a = makeHolder(ReleaseOnDestroy(&sibling));
+        CTask<int> b = Answer(2);
+        sibling = b.Routine();
+        *got = co_await a + co_await b;
+        // Both are dead here, A ahead of B; the step ends with the wait, and releasing A
+        // releases B.
+        co_await RoutineBase::WaitForNextFrame();
+    };
+    for (bool liveFirst : {false, true}) {
+        SCOPED_TRACE(liveFirst ? "a live child first" : "the dead ones first");
+        int got = 0;
+        int before = Live();
+        CTaskHandle handle = rm().RunHandle(parent(holder, liveFirst, &got));
+        EXPECT_EQ(got, 3);
+        EXPECT_EQ(Live(), before + 2 + (liveFirst ? 1 : 0)) << "the root, the wait and the live child";
+        handle.Stop();
+        rm().Update();
+        EXPECT_EQ(Live(), before);
+        // An object pushed twice would be handed out twice.
+        CTask<int> x = CTask<int>::Create(), y = CTask<int>::Create(), z = CTask<int>::Create();
+        EXPECT_NE(x.Routine(), y.Routine());
+        EXPECT_NE(y.Routine(), z.Routine());
+        EXPECT_NE(x.Routine(), z.Routine());
+        for (CTask<int> t : {x, y, z})
+            RoutineBase::Release(t.Routine());
+    }
+}
+
 TEST_F(TaskTest, ResultOfAReleasedTaskIsTheDefault)
 {
     CTask<int> child;
@@ -254,6 +304,41 @@ TEST_F(TaskTest, ReusedTaskStartsWithoutAContinuation)
     EXPECT_TRUE(again.IsDead());
     EXPECT_EQ(calls, 0);
     RoutineBase::Release(again.Routine());
+}
+
+// A dead task never finishes again, so a callback given to it would never run: it is let go
+// at once, with what it holds, whether it comes from outside or from the dying root's own
+// stop callback, and no later use of the object runs it.
+TEST_F(TaskTest, CallbackGivenToADeadTaskIsLetGoAtOnce)
+{
+    auto held = std::make_shared<int>(0);
+    // The next use of a dead task's object, once released, runs nothing of the old one.
+    auto reuse = [](CTask<> dead) {
+        RoutineBase::Release(dead.Routine());
+        CTask<> again = CTask<>::Create();
+        EXPECT_EQ(again.Routine(), dead.Routine());
+        again.Step();
+        RoutineBase::Release(again.Routine());
+    };
+
+    CTask<> finished = CTask<>::Create();
+    finished.Step();  // no body: it finishes at once and stays dead until released
+    ASSERT_TRUE(finished.IsDead());
+    finished.OnCompleted([held] { ++*held; });
+    EXPECT_EQ(held.use_count(), 1) << "a finished task";
+    reuse(finished);
+
+    int steps = 0;
+    CTask<> root = Forever(&steps);
+    CTaskHandle handle = rm().RunHandle(root, [&root, held](std::exception_ptr) {
+        root.OnCompleted([held] { ++*held; });
+    });
+    handle.Stop();
+    EXPECT_EQ(held.use_count(), 1) << "a stopped root, from its own stop callback";
+    rm().Update();
+    reuse(root);
+    EXPECT_EQ(*held, 0);
+    EXPECT_EQ(Live(), 0);
 }
 
 // A root's stop callback stays with the routine object's later uses only as an empty holder:

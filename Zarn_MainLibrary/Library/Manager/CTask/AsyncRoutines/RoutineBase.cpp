@@ -13,10 +13,6 @@ using Internal::RoutineNode;
 
 void RoutineBase::ThrowNoManager() { throw std::runtime_error("Routine is not associated with a manager!"); }
 
-void RoutineBase::Step() { RoutineNode::StepFrom(this); }
-
-void RoutineBase::FirstStep() { RoutineNode::FirstStepOf(this); }
-
 } // namespace Zarn::Tasks
 
 namespace Zarn::Tasks::Internal {
@@ -52,7 +48,7 @@ template <bool First>
 // steps the routine that awaits it, that step runs next in this loop rather than in a call
 // nested in this one. The step of the finished routine has nothing left to do by then, so the
 // order of everything is the same as with the call.
-void RoutineNode::StepFrom(RoutineBase* routine)
+[[gnu::always_inline]] inline void RoutineNode::StepFrom(RoutineBase* routine)
 {
     for (;;) {
         RoutineNode& node = *Of(routine);
@@ -90,12 +86,12 @@ void RoutineNode::StepFrom(RoutineBase* routine)
 // has never run: a box runs only in the steps of the routine it belongs to, and a routine
 // gets a box that is not running (a new frame, or a box from the pool, which takes a box
 // back only once its run has ended).
-void RoutineNode::FirstStepOf(RoutineBase* routine)
+[[gnu::always_inline]] inline void RoutineNode::FirstStepOf(RoutineBase* routine)
 {
     RoutineNode& node = *Of(routine);
     IStateMachineRef* box = node.stateMachine;
     if (node.id == 0 || !box || node.firstChild) {
-        StepFrom(routine);
+        routine->Step();
         return;
     }
     node.state = State::Running;
@@ -108,8 +104,21 @@ void RoutineNode::FirstStepOf(RoutineBase* routine)
     if (node.state != State::Finished)
         return;
     if (RoutineBase* next = node.Finish())
-        StepFrom(next);
+        next->Step();
 }
+
+} // namespace Zarn::Tasks::Internal
+
+namespace Zarn::Tasks {
+
+// The two steps are the loops above themselves, not calls to them.
+void RoutineBase::Step() { Internal::RoutineNode::StepFrom(this); }
+
+void RoutineBase::FirstStep() { Internal::RoutineNode::FirstStepOf(this); }
+
+} // namespace Zarn::Tasks
+
+namespace Zarn::Tasks::Internal {
 
 // Children live only until their parent's next step. A dead child has nothing left to stop:
 // its subtree is gone, and it never runs a callback again. Stopping runs callbacks that may
@@ -134,10 +143,18 @@ void RoutineNode::FirstStepOf(RoutineBase* routine)
 // otherwise (live children are passed over).
 [[gnu::always_inline]] inline void RoutineNode::ReleaseDeadChildren()
 {
-    // The live children first: a step that only awaits again keeps all of them, and then
-    // nothing is released.
-    RoutineBase* passed = nullptr;
     RoutineBase* child = firstChild;
+    // The dead children at the front, the common case (the child a step awaited): each time
+    // from the first child, whatever the release did to the list.
+    while (child && child->id == 0) {
+        UnlinkFirstChild(child);
+        child->parent = nullptr;
+        ReleaseDead(child);
+        child = firstChild;
+    }
+    // The live children next: a step that only awaits again keeps all of them, and then
+    // nothing more is released.
+    RoutineBase* passed = nullptr;
     while (child && child->id != 0) {
         passed = child;
         child = child->nextSibling;
@@ -204,7 +221,7 @@ void RoutineNode::FirstStepOf(RoutineBase* routine)
 void RoutineNode::StepIfAlive(RoutineBase* routine, uint64_t useId)
 {
     if (routine->id == useId)
-        StepFrom(routine);
+        routine->Step();
 }
 
 [[gnu::noinline]] RoutineBase* RoutineNode::FinishWithCallbacks()
@@ -244,10 +261,11 @@ RoutineBase::SideCallbacks& RoutineBase::Side()
 
 void RoutineBase::OnCompleted(Continuation continuation)
 {
-    // A second registration replaces the first, of either kind.
+    // A second registration replaces the first, of either kind. A dead routine never
+    // finishes again, so it keeps no callback: one given to it is dropped here.
     std::function<void()> callback = continuation.TakeCallback();
     onFinish = continuation.AsDirect();
-    if (callback)
+    if (callback && id != 0)
         Side().onFinish = std::move(callback);
     else if (callbacks)
         callbacks->onFinish = nullptr;

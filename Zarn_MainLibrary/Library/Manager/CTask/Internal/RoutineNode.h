@@ -3,6 +3,7 @@
 // factory, and the process-wide state the runtime shares (the id counter, the stack of running
 // bodies, the pools). Every routine object is a RoutineNode; RoutineBase keeps its fields
 // private and lets only this class at them, and the rest of the runtime works through it.
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -217,7 +218,17 @@ inline void RoutineNode::Release(RoutineBase* routine)
     if (!routine || routine->IsIdleInPool())
         return;
     routine->Reset();
-    Shared().pool.Release(routine);
+    // Reset runs callbacks, which may have released this use already, or even handed the
+    // object out again for a new use: either way nothing is left to give back.
+    if (routine->IsIdleInPool() || routine->id != 0) [[unlikely]]
+        return;
+    // The object goes back with no callbacks: one that Reset's own callbacks gave the dead
+    // routine, which would never run it, goes now.
+    if (SideCallbacks* side = routine->callbacks) [[unlikely]] {
+        side->onFinish = nullptr;
+        side->onStop = nullptr;
+    }
+    Shared().pool.ReleaseHome(routine);
 }
 
 // A child that is dead and out of its parent's list: its Stop has run, so unless something was
@@ -237,7 +248,7 @@ inline void RoutineNode::Release(RoutineBase* routine)
     node->state = State::NotStarted;
     node->SetBody(nullptr);
     node->manager = nullptr;
-    Shared().pool.ReleaseInUse(child);
+    Shared().pool.ReleaseHome(child);
 }
 
 inline void RoutineNode::GiveBackBox(IStateMachineRef* old)
@@ -281,15 +292,12 @@ inline RoutineBase* RoutineNode::CurrentForNew(SharedState& state)
 }
 
 // An object handed out by the pool is idle: no parent, no siblings, no manager, no body, no
-// children.
+// children, no callbacks (a dead routine takes none, and a release drops what it has).
 inline void RoutineNode::Setup(bool yield, RoutineBase* newParent, uint64_t newId)
 {
+    assert(!callbacks || (!callbacks->onFinish && !callbacks->onStop));
     id = newId;
     onFinish.step = nullptr;
-    if (callbacks) {
-        callbacks->onFinish = nullptr;
-        callbacks->onStop = nullptr;
-    }
     if (newParent) {
         parent = newParent;
         manager = newParent->manager;

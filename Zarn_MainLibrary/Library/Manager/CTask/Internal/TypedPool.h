@@ -2,6 +2,7 @@
 // Pools of objects kept per concrete type. Pooled objects are never deleted: an object and
 // the id of one of its uses may be held anywhere and checked at any time, so its memory must
 // outlive every holder. Clear only drops idle objects from reach.
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -66,12 +67,19 @@ public:
     // The same for an object the caller knows to be in use.
     void ReleaseInUse(I* object)
     {
-        --liveCount;
-        object->idleInPool = true;
-        if (object->homePool != this) {
+        if (object->homePool != this) [[unlikely]] {
             object->homePool = this;
             object->homeStack = &StackFor(typeid(*object));
         }
+        ReleaseHome(object);
+    }
+    // The same for an object in use that this pool made: it goes back on the stack it came
+    // from. For a runtime whose objects of this kind all come from one pool.
+    void ReleaseHome(I* object)
+    {
+        assert(object->homePool == this);
+        --liveCount;
+        object->idleInPool = true;
         Stack& stack = *static_cast<Stack*>(object->homeStack);
         object->nextIdle = stack.top;
         stack.top = object;
@@ -132,7 +140,7 @@ private:
         // No pool has this serial: a pool takes its serial when it first looks a type up.
         static uint64_t cachedPool = ~uint64_t{0};
         static Stack* cachedStack = nullptr;
-        if (cachedPool != serial) {
+        if (cachedPool != serial) [[unlikely]] {
             cachedStack = &StackFor(typeid(T));
             cachedPool = serial;
         }
